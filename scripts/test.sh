@@ -10,6 +10,7 @@
 #   PELMORA_WINEDEBUG=warn+heap bash scripts/test.sh
 #                                            every Windows test under Wine's
 #                                            heap checking (default -all)
+#   PELMORA_JOBS=3 bash scripts/test.sh      build and test jobs (default: nproc)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -23,7 +24,7 @@ fi
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${PELMORA_JOBS:-$(nproc)}
 configure() { # dir [cmake args...]
   local dir=$1; shift
   cmake -S . -B "build/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
