@@ -210,13 +210,7 @@ void CAcquisitionDlg::ProbePort() {
 }
 
 int CAcquisitionDlg::WaitForReply(int ms) {
-  ProbeReply reply;
-  for (int pass = 0; pass < ms / 10; ++pass) {
-    Sleep(10);
-    while (port_->HasData()) reply.Add(port_->GetByte());
-    if (reply.Complete()) return 0;
-  }
-  return 1;
+  return WaitForProbeReply(ms, *port_, [](int t) { Sleep(static_cast<DWORD>(t)); });
 }
 
 void CAcquisitionDlg::ReceiveThreadProc() {

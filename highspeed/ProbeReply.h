@@ -29,4 +29,20 @@ class ProbeReply {
   bool complete_ = false;
 };
 
+// The probe's wait for that reply: ms / 10 passes, each a 10 ms sleep(10)
+// followed by taking every byte the source holds (HasData, GetByte).
+// 0 as soon as a pass that leaves passes to go ends with a complete reply;
+// 1 when the passes are used up, also when the reply completed only in the last.
+template <class Source, class SleepMs>
+int WaitForProbeReply(int ms, Source& source, SleepMs sleep) {
+  ProbeReply reply;
+  const int passes = ms / 10;
+  for (int pass = 0; pass < passes; ++pass) {
+    sleep(10);
+    while (source.HasData()) reply.Add(source.GetByte());
+    if (reply.Complete() && pass + 1 < passes) return 0;
+  }
+  return 1;
+}
+
 }  // namespace quillon

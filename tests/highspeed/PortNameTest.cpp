@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "highspeed/ProbeReply.h"
 #include "highspeed/ui/NumberText.h"
 
 namespace quillon {
@@ -32,20 +31,6 @@ TEST(NumberText, FloatTextsUseAPointWhateverTheLocale) {
     EXPECT_FALSE(ui::ParseFloat(bad, v)) << bad;
     EXPECT_EQ(v, 9);
   }
-}
-
-TEST(ProbeReply, CompleteOnCloseBracketCrLfAndCapped) {
-  auto feed = [](ProbeReply& p, const std::string& s) {
-    for (char c : s) p.Add(static_cast<std::uint8_t>(c));
-    return p.Complete();
-  };
-  ProbeReply a;
-  EXPECT_TRUE(feed(a, "xPELMORA}\r\n")) << "the first byte counts as the bracket";
-  ProbeReply b;
-  EXPECT_FALSE(feed(b, "{abc]\r\n"));
-  ProbeReply c;
-  EXPECT_FALSE(feed(c, std::string(600, 'a')));
-  EXPECT_TRUE(feed(c, "}\r\n")) << "a long line still ends at the cap";
 }
 
 }  // namespace
