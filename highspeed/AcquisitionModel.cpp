@@ -87,10 +87,12 @@ bool AcquisitionModel::TryTextLine(Effects& fx) {
   const int n = line_.length;
   const bool curly = EndsWith('}');
   const bool square = EndsWith(']');
-  if (s_->m_identifyPending && curly && (n == 20 || n == 21 || n == 31)) return Identification(fx);
+  // While identification is pending a "}" line is its reply, or it is
+  // dropped: taken as a status or list it would act before the model is known.
+  if (s_->m_identifyPending && curly) return (n == 20 || n == 21 || n == 31) && Identification(fx);
   if (n == 5 && curly) return Status(fx);
   if (n == 6 && square) return StatusCode(fx);
-  if (s_->m_listExpected && curly && BufferList(fx)) return true;
+  if (s_->m_listExpected && curly) return BufferList(fx);
   if (n == 30 && curly) return BufferInfoLine(fx);
   if (n == 32 && square) return ExperimentInfo(fx);
   return false;
@@ -177,15 +179,19 @@ bool AcquisitionModel::StatusCode(Effects& fx) {
   return true;
 }
 
+// Takes every "}" line while a list is expected. A reply without exactly 16
+// values keeps the table as it was; the listing goes on either way, so the
+// list view is filled again (or the user told there is nothing).
 bool AcquisitionModel::BufferList(Effects& fx) {
   AcquisitionState& s = *s_;
   int v[16];
-  if (ReadValues(line_.bytes, line_.length, '}', 16, v) != 16) return false;
-  s.m_bufferCount = 0;
-  for (int i = 0; i < 16; ++i) {
-    if (v[i] == 1) {
-      s.m_bufferTable[s.m_bufferCount] = BufferInfo{};
-      s.m_bufferTable[s.m_bufferCount++].number = i + 1;
+  if (ReadValues(line_.bytes, line_.length, '}', 16, v) == 16) {
+    s.m_bufferCount = 0;
+    for (int i = 0; i < 16; ++i) {
+      if (v[i] == 1) {
+        s.m_bufferTable[s.m_bufferCount] = BufferInfo{};
+        s.m_bufferTable[s.m_bufferCount++].number = i + 1;
+      }
     }
   }
   ClearLine();

@@ -49,33 +49,38 @@ TEST(Dialect, ValuesAreBoundedAndSamplesDecode) {
   EXPECT_FLOAT_EQ(DecodeSample(b), -1.0f);
 }
 
+// While identification is pending, a "}" line is the identification by its
+// length, or it is dropped: never taken as a status, list or info reply.
 TEST(Parser, IdentificationByLength) {
-  struct Case { std::string line; const char* model; int sends; };
+  const std::string aster = "{" + std::string(16, 'x') + "}\r\n";
+  struct Case { std::string line; const char* model; std::vector<std::string> sends; };
   const Case cases[] = {
-      {"{" + std::string(16, 'x') + "}\r\n", "PelmoraAster", 1},
-      {"{" + std::string(17, 'x') + "}\r\n", "PelmoraSorn", 0},
-      {"{" + std::string(27, 'x') + "}\r\n", "PelmoraSorn", 0},
-      {"{" + std::string(18, 'x') + "}\r\n", "", 0},
+      {aster, "PelmoraAster", {"S{80,10}"}},
+      {"{" + std::string(17, 'x') + "}\r\n", "PelmoraSorn", {}},
+      {"{" + std::string(27, 'x') + "}\r\n", "PelmoraSorn", {}},
+      {"{" + std::string(18, 'x') + "}\r\n", "", {}},
+      {"{0}\r\n", "", {}},                             // a status length
+      {Padded('{', "0,1,1,0,0,100", '}', 30), "", {}},  // a buffer-info length
   };
   for (Delivery d : kDeliveries) {
     for (const auto& c : cases) {
       Rig r(sim::Model::Aster, d);
       r.Apply(r.m.BeginIdentify());
       r.sent.clear();
+      r.log.clear();
       r.Deliver(c.line);
-      EXPECT_EQ(r.S([](AcquisitionState& s) { return s.m_modelName; }), c.model) << c.line.size();
-      EXPECT_EQ(static_cast<int>(r.sent.size()), c.sends);
-      if (c.sends) {
-        EXPECT_EQ(r.sent[0], "S{80,10}");
-      }
-      // The parser is never stuck: a real identification still gets through.
+      EXPECT_EQ(r.S([](AcquisitionState& s) { return s.m_modelName; }), c.model) << c.line;
+      EXPECT_EQ(r.sent, c.sends) << c.line;
       if (*c.model == 0) {
-        r.Deliver("{0}\r\n");  // a stray status during identification
-        r.Deliver("{" + std::string(16, 'y') + "}\r\n");
+        EXPECT_TRUE(r.log.empty()) << c.line << ": nothing else happens";
+        EXPECT_EQ(r.S([](AcquisitionState& s) { return s.m_identifyPending; }), 1) << c.line;
+        // The parser is not stuck, and the identification's list request goes out once.
+        r.Deliver(aster);
         EXPECT_EQ(r.S([](AcquisitionState& s) { return s.m_modelName; }), "PelmoraAster");
+        EXPECT_EQ(r.sent, std::vector<std::string>{"S{80,10}"}) << c.line;
+        EXPECT_EQ(r.Count(Effect::Message), 0) << c.line;
       }
-      const ControlState cs = r.m.Controls();
-      EXPECT_EQ(cs.experimentEnabled, true);
+      EXPECT_TRUE(r.m.Controls().experimentEnabled);
     }
   }
 }
@@ -113,18 +118,70 @@ TEST(Parser, BufferListAndInfos) {
   }
 }
 
-TEST(Parser, ListWithOtherThanSixteenValuesIsDroppedAndTheParserGoesOn) {
+// While a list is expected, every "}" line that is no status is the list
+// reply: with other than 16 values the table is kept, and the listing goes on
+// from the kept table.
+TEST(Parser, ListReplyOfAnyCountEndsTheListExpectation) {
+  struct Case {
+    std::string line;
+    std::vector<int> kept;  // buffer numbers in the table before the reply
+    std::vector<int> after;
+    std::vector<std::string> sends;
+    bool noBuffersMessage;
+  };
+  const Case cases[] = {
+      {"{1,0,0,1,0,0,0,0,0,0,0,0,0,0,0,1}\r\n", {7}, {1, 4, 16}, {"S{80,11,1}"}, false},
+      {"{0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}\r\n", {7}, {}, {}, true},
+      {"{1,0,0,1,0,0,0,0,0,0,0,0,0,0,1}\r\n", {}, {}, {}, true},
+      {"{1,0,0,1,0,0,0,0,0,0,0,0,0,0,1}\r\n", {5, 9}, {5, 9}, {"S{80,11,5}"}, false},
+      {"{1,0,0,1,0,0,0,0,0,0,0,0,0,0,0,1,1}\r\n", {5, 9}, {5, 9}, {"S{80,11,5}"}, false},
+      {"{}\r\n", {5, 9}, {5, 9}, {"S{80,11,5}"}, false},
+      {Padded('{', "0,1,1,0,0,100", '}', 30), {5, 9}, {5, 9}, {"S{80,11,5}"}, false},  // not a buffer info
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.S([&](AcquisitionState& s) {
+      s.m_modelName = "PelmoraAster";
+      s.m_listExpected = 1;
+      s.m_bufferCount = static_cast<int>(c.kept.size());
+      for (std::size_t i = 0; i < c.kept.size(); ++i) s.m_bufferTable[i].number = c.kept[i];
+      return 0;
+    });
+    r.Deliver(c.line);
+    EXPECT_EQ(r.sent, c.sends) << c.line;
+    EXPECT_EQ(r.Count(Effect::Message, "QuillonDlg3"), c.noBuffersMessage ? 1 : 0) << c.line;
+    r.S([&](AcquisitionState& s) {
+      EXPECT_EQ(s.m_listExpected, 0) << c.line;
+      EXPECT_EQ(s.m_infoQueryActive, c.after.empty() ? 0 : 1) << c.line;
+      std::vector<int> numbers;
+      for (int i = 0; i < s.m_bufferCount; ++i) numbers.push_back(s.m_bufferTable[i].number);
+      EXPECT_EQ(numbers, c.after) << c.line;
+      return 0;
+    });
+  }
+}
+
+// A short list reply after a Delete: the kept table is asked for its infos
+// and the list view is filled again.
+TEST(Parser, AShortListAfterADeleteStillRefillsTheList) {
   Rig r;
-  r.S([](AcquisitionState& s) { s.m_modelName = "PelmoraAster"; s.m_listExpected = 1; return 0; });
-  r.Deliver("{1,0,0,1,0,0,0,0,0,0,0,0,0,0,1}\r\n");
-  EXPECT_TRUE(r.sent.empty());
-  r.Deliver("{1,0,0,1,0,0,0,0,0,0,0,0,0,0,0,1}\r\n");
-  EXPECT_EQ(r.sent, std::vector<std::string>{"S{80,11,1}"});
-  r.S([](AcquisitionState& s) {
-    EXPECT_EQ(s.m_bufferCount, 3);
-    EXPECT_EQ(s.m_bufferTable[2].number, 16);
-    return 0;
-  });
+  r.sim.SetBuffer(2, 0, 1, 1, 0, 0, 100);
+  r.sim.SetBuffer(5, 0, 1, 1, 0, 0, 200);
+  r.Identify();
+  ASSERT_EQ(r.Count(Effect::FillBufferList), 1);
+  ASSERT_TRUE(r.m.SelectRow(1));
+  r.sim.Faults().silent = true;
+  r.Apply(r.m.Delete());
+  r.Deliver("{1}\r\n");  // the acknowledgement: the list view is emptied and the list asked for
+  EXPECT_EQ(r.Count(Effect::ClearList), 1);
+  r.log.clear();
+  r.sent.clear();
+  r.sim.Faults().silent = false;
+  r.Deliver("{0,1,0,0,1}\r\n");
+  r.Pump();
+  EXPECT_EQ(r.sent, (std::vector<std::string>{"S{80,11,2}", "S{80,11,5}"}));
+  EXPECT_EQ(r.Count(Effect::FillBufferList), 1);
+  EXPECT_EQ(r.Count(Effect::Message), 0);
 }
 
 TEST(Parser, InfoRangeEdges) {
