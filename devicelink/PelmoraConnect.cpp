@@ -271,7 +271,8 @@ void TPelmora::FindRegistryPorts(const std::string& path, std::string& found) {
     for (const auto& value : pel::reg::valueNames(Root::LocalMachine, path)) {
       if (value != "PortName") continue;
       if (!found.empty()) found += ",";
-      found += pel::reg::readString(Root::LocalMachine, path, value);
+      // ReadStringValue: a port name counts only as a plain string value.
+      found += pel::reg::readPlainString(Root::LocalMachine, path, value);
     }
   }
   for (const auto& sub : pel::reg::subkeyNames(Root::LocalMachine, path))

@@ -107,8 +107,9 @@ std::string TPelmora::UsbSensorRead(int device, bool wait) {
 void TPelmora::EnumerateUsbSensors(bool force) {
   Frame frame(*this);
   if (!usb_) return;
-  usb_->side.Enumerate(force);
-  F_.TerminalBlockUse = false;
+  // USB sensors have no terminal block: an enumeration that went through
+  // lets go of one the host set; one that found nothing changed leaves it.
+  if (usb_->side.Enumerate(force)) F_.TerminalBlockUse = false;
 }
 
 void TPelmora::PollUsbSensors() {
@@ -182,7 +183,7 @@ void TPelmora::IdentifyUsbSlots() {
     c.sensorId = found.ids[static_cast<std::size_t>(k)];
     c.active = found.active[static_cast<std::size_t>(k)];
   }
-  F_.TerminalBlockUse = false;
+  if (found.enumerated) F_.TerminalBlockUse = false;
 }
 
 std::string TPelmora::UsbCurrentValue() {

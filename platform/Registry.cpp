@@ -29,21 +29,13 @@ class Key {
   HKEY h_ = nullptr;
 };
 
-}  // namespace
-
-std::string normalisePath(std::string_view path) {
-  while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-  return std::string(path);
-}
-
-std::string readString(Root root, std::string_view path, std::string_view name) {
+std::string readText(Root root, std::string_view path, std::string_view name, bool takeExpandable) {
   Key k;
   if (!k.open(root, path, KEY_READ)) return {};
   const std::string n(name);
   DWORD type = 0, size = 0;
   if (RegQueryValueExA(k.get(), n.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
-  if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
+  if (type != REG_SZ && !(takeExpandable && type == REG_EXPAND_SZ)) return {};
   std::string data(size + 1, '\0');
   DWORD got = size;
   if (RegQueryValueExA(k.get(), n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) !=
@@ -53,6 +45,22 @@ std::string readString(Root root, std::string_view path, std::string_view name) 
   // Stored strings may or may not carry their terminating NULs.
   while (!data.empty() && data.back() == '\0') data.pop_back();
   return data;
+}
+
+}  // namespace
+
+std::string normalisePath(std::string_view path) {
+  while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  return std::string(path);
+}
+
+std::string readString(Root root, std::string_view path, std::string_view name) {
+  return readText(root, path, name, true);
+}
+
+std::string readPlainString(Root root, std::string_view path, std::string_view name) {
+  return readText(root, path, name, false);
 }
 
 std::optional<std::uint32_t> readNumber(Root root, std::string_view path, std::string_view name) {

@@ -12,8 +12,12 @@ namespace pel::reg {
 
 enum class Root { CurrentUser, LocalMachine };
 
-// The value's text; empty when the key or value is missing or not a string.
+// The value's text when it is a plain or an expandable string (taken as
+// stored, not expanded); empty when the key or value is missing or of
+// another type.
 std::string readString(Root root, std::string_view path, std::string_view name);
+// The same for a plain string only: an expandable string reads as empty too.
+std::string readPlainString(Root root, std::string_view path, std::string_view name);
 // The value when it is stored as a REG_DWORD; nullopt when the key or value
 // is missing or of another type.
 std::optional<std::uint32_t> readNumber(Root root, std::string_view path, std::string_view name);

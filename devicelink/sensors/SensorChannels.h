@@ -19,8 +19,10 @@ struct SensorChannel {
   std::string name;
   std::string unit;
   // Indexed by the range ordinal: Full_Range, General_Purpose, Sensitivae_Range, USB.
-  std::array<double, kRangeOrdinals> resolution{kDefaultResolution, kDefaultResolution, kDefaultResolution,
-                                                kUsbResolution};
+  // 0 until a load fills them (a channel of resolution 0 writes " 0.0" in
+  // normal records); the registry's default for a missing value is the
+  // load's, not this.
+  std::array<double, kRangeOrdinals> resolution{};
   bool forceSensor = false;
   bool photogate = false;
 };

@@ -20,13 +20,8 @@ pel::setup::SensorInfo SetupCatalog::Describe(int sensorId) const {
 
 bool SetupCatalog::InClass(const std::string& className, int sensorId) const {
   if (className == paths::kSensorMultiRange || className == paths::kSensorCalibration ||
-      className == paths::kSensorSignInvert) {
-    try {
-      return reg_.classValue(sensorId, className) >= 1;
-    } catch (const RegistryValueError&) {
-      return false;
-    }
-  }
+      className == paths::kSensorSignInvert)
+    return reg_.classValue(sensorId, className) >= 1;
   return reg_.isPartOfSensor(sensorId, className);
 }
 

@@ -17,7 +17,9 @@ class SetupCatalog final : public pel::setup::SensorCatalog {
   pel::setup::SensorInfo Describe(int sensorId) const override;
   // Class keys ("SensorMultiRange", "SensorCalibration", "SensorSignInvert")
   // by their "Sensor<id>" value, any other name as a list in the Message key.
-  // A class value that is not a number counts as not in the class.
+  // A class value that is not a number throws RegistryValueError to the
+  // caller of the published method, before the rule has changed or sent
+  // anything (calibration points included).
   bool InClass(const std::string& className, int sensorId) const override;
 
  private:

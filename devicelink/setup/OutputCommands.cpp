@@ -8,8 +8,7 @@ CommandOutcome Fail(CommandOutcome out, int e) {
   return out;
 }
 
-// Steps of PWMOptionSetting after the link checks; DemoOutput applies the
-// stored output again through this.
+// Steps of PWMOptionSetting after the link checks.
 CommandOutcome ApplyOutputSetting(const SetupView& st, CommandOutcome out, bool pPWM, PWMOption option, bool select,
                                   int freq, std::array<int, 3> pins) {
   st.pwmOptionStored = pPWM;
@@ -79,13 +78,12 @@ CommandOutcome DemoOutput(const SetupView& s, bool runMode) {
   }
 
   if (!st.pwmOptionStored) return Fail(std::move(out), error::NoOutputStored);
-  // Re-check the stored output; a refused one starts nothing (and a demo that
-  // already runs keeps running, so that it can still be stopped).
-  const PWMOption option = st.aControlIndex;
-  const bool select = st.pwmFreqSelect;
-  const int freq = st.pwmFreqValue;
+  // The stored output goes through PWMOptionSetting again, its checks
+  // included: while a demo runs that is 22, and with digital input or fast
+  // sampling 27. A refused setting starts nothing (a demo that already runs
+  // keeps running, so that it can still be stopped).
   const std::array<int, 3> pins = st.pinValue;
-  out = ApplyOutputSetting(st, std::move(out), true, option, select, freq, pins);
+  out = PWMOptionSetting(st, true, st.aControlIndex, st.pwmFreqSelect, st.pwmFreqValue, pins[0], pins[1], pins[2]);
   if (out.error != error::None) return out;
   out.commands = {"s{11,1}", "s{12,00.200}", OutputSettingCommand(s), "s{10,1}"};
   s.run = true;

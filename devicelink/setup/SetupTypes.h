@@ -186,6 +186,8 @@ class SensorCatalog {
   virtual ~SensorCatalog() = default;
   // Name, unit and resolutions of a sensor, with the registry's defaults applied.
   virtual SensorInfo Describe(int sensorId) const = 0;
+  // May throw (a registry value that is not a number): the rules ask it
+  // before they change a field, so a throw leaves the state as it was.
   virtual bool InClass(const std::string& className, int sensorId) const = 0;
 };
 

@@ -106,10 +106,10 @@ bool UsbSensorSide::PollPosition(int k) {
   return true;
 }
 
-void UsbSensorSide::Enumerate(bool force) {
+bool UsbSensorSide::Enumerate(bool force) {
   std::lock_guard lock(m_);
   int n = bus_.Count();
-  if (n == t_.foundCount && !force) return;
+  if (n == t_.foundCount && !force) return false;
   bus_.Reopen();
   n = std::clamp(n, 0, kSlots);
   const auto stored = store_.Load();
@@ -146,19 +146,20 @@ void UsbSensorSide::Enumerate(bool force) {
   std::array<std::string, kSlots> save;
   for (int k = 0; k < kSlots; ++k) save[static_cast<std::size_t>(k)] = t_.slots[static_cast<std::size_t>(k)].id;
   store_.Save(save);
+  return true;
 }
 
 IdentifiedSlots UsbSensorSide::Identify() {
   std::lock_guard lock(m_);
   IdentifiedSlots out;
   try {
-    Enumerate(false);
+    out.enumerated = Enumerate(false);
   } catch (...) {
     return out;  // the sensors cannot be reached: no channel has one
   }
-  const auto reenumerate = [this] {
+  const auto reenumerate = [this, &out] {
     try {
-      Enumerate(true);
+      if (Enumerate(true)) out.enumerated = true;
     } catch (...) {
     }
   };

@@ -86,6 +86,7 @@ class PassSink {
 struct IdentifiedSlots {
   std::array<int, kSlots> ids{-1, -1, -1, -1, -1, -1, -1, -1};
   std::array<bool, kSlots> active{};
+  bool enumerated = false;  // an enumeration went through (Enumerate returned true)
 };
 
 class UsbSensorSide {
@@ -102,8 +103,9 @@ class UsbSensorSide {
   bool PollPosition(int k);
 
   // force false: nothing happens while the number of devices is unchanged.
-  // The bus's count, close and open failures reach the caller.
-  void Enumerate(bool force);
+  // The bus's count, close and open failures reach the caller. True when it
+  // went through: the slots, found count and ranges were set anew.
+  bool Enumerate(bool force);
 
   // Sensor IDs per slot (Enumerate unforced first, then each slot asked);
   // a failing slot re-enumerates forced and goes on.

@@ -1,5 +1,7 @@
 // TPelmora over in-process fakes with a virtual clock: construction, the
 // link input and output, and connecting.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -319,6 +321,7 @@ TEST_F(PelmoraLinkTest, RegistrySearchRules) {
   struct Key {
     std::string path;  // below Enum
     std::string portName;
+    bool expandable = false;  // stored as an expandable string, not a plain one
   };
   struct Case {
     const char* name;
@@ -341,6 +344,10 @@ TEST_F(PelmoraLinkTest, RegistrySearchRules) {
        {"COM8"}, ""},
       {"any device under BTHENUM", {{"BTHENUM\\{PelmoraTest}\\7&1\\Device Parameters", "COM9"}}, {"COM9"},
        {"COM9"}, ""},
+      {"an expandable PortName is no port",
+       {{"FTDIBUS\\PelmoraTest+C1\\0000\\Device Parameters", "COM8", true},
+        {bridge + "\\Device Parameters", "COM9", true}},
+       {"COM8", "COM9"}, {}, ""},
       // Without regard to case "com5" comes before "COM6"; in plain byte
       // order it would come after. The first to answer is taken.
       {"case-free order of mixed-case names",
@@ -354,7 +361,12 @@ TEST_F(PelmoraLinkTest, RegistrySearchRules) {
     for (const auto& k : c.keys) {
       const std::string top = k.path.substr(0, k.path.find('\\', k.path.find('\\') + 1));
       if (!pel::reg::keyExists(Root::LocalMachine, enumKey + top)) made.push_back(enumKey + top);
-      ASSERT_TRUE(pel::reg::writeString(Root::LocalMachine, enumKey + k.path, "PortName", k.portName));
+      if (k.expandable)
+        ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, (enumKey + k.path).c_str(), "PortName", REG_EXPAND_SZ,
+                                  k.portName.c_str(), static_cast<DWORD>(k.portName.size() + 1)),
+                  ERROR_SUCCESS);
+      else
+        ASSERT_TRUE(pel::reg::writeString(Root::LocalMachine, enumKey + k.path, "PortName", k.portName));
     }
     p->CloseComm();
     rig.serial->opened.clear();

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "devicelink/Pelmora.h"
+#include "devicelink/sensors/SettingsSource.h"
+#include "platform/Registry.h"
 #include "FakeLink.h"
 #include "setup/FakeSensors.h"
 
@@ -196,16 +198,38 @@ TEST_F(PelmoraOutputsTest, RefusedDemoStartsNothingAndARunningDemoStillStops) {
   ASSERT_EQ(p->PWMOptionSetting(true, PWMOption::Sine_Wave, false, 0, 1, 2, 3), 0);
   ASSERT_EQ(p->DemoOutput(true), 0);
   Sent();
-  p->F_.FastSamplingMode = true;  // the re-check now refuses and drops the setting
-  EXPECT_EQ(p->DemoOutput(true), 27);
-  EXPECT_FALSE(ProcessState().pwmOptionStored);
-  EXPECT_EQ(p->RunningMode(), 3);
-  EXPECT_EQ(Sent(), Cmds{});
+  ProcessState().pwmOptionStored = false;  // the stop needs no stored setting
   EXPECT_EQ(p->DemoOutput(false), 0);
   EXPECT_EQ(Sent(), Cmds{"s{10,0}"});
   EXPECT_EQ(p->RunningMode(), 0);
   EXPECT_EQ(p->DemoOutput(false), 18);  // nothing stored, nothing running
-  EXPECT_EQ(Errors(), (std::vector<int>{27, 27, 18}));
+  EXPECT_EQ(Errors(), (std::vector<int>{27, 18}));
+}
+
+// Turning a running demo on again applies the stored output through
+// PWMOptionSetting with its checks: the link is busy, so 22, and nothing is
+// sent again; the demo keeps running and its setting stays.
+TEST_F(PelmoraOutputsTest, DemoOutputOnWhileADemoRunsIsBusy) {
+  ASSERT_EQ(p->PWMOptionSetting(true, PWMOption::Square_Wave, false, 0, 100, 200, 300), 0);
+  ASSERT_EQ(p->DemoOutput(true), 0);
+  Sent();
+  // The busy link is refused first: a setting the other checks would now
+  // refuse (fast sampling) is neither checked nor dropped.
+  p->F_.FastSamplingMode = true;
+  std::vector<int> seen;  // ErrorNumber as the handler sees it
+  p->PelmoraError([&](TPelmora& c, int n) {
+    errors.push_back(n);
+    seen.push_back(c.ErrorNumber());
+  });
+  EXPECT_EQ(p->DemoOutput(true), 22);
+  EXPECT_EQ(p->ErrorNumber(), 22);
+  EXPECT_EQ(seen, std::vector<int>{22});
+  EXPECT_EQ(Sent(), Cmds{});
+  EXPECT_EQ(p->RunningMode(), 3);
+  EXPECT_TRUE(ProcessState().pwmOptionStored);
+  EXPECT_EQ(p->DemoOutput(false), 0);
+  EXPECT_EQ(Sent(), Cmds{"s{10,0}"});
+  EXPECT_EQ(Errors(), std::vector<int>{22});
 }
 
 TEST_F(PelmoraOutputsTest, OutputLineSendsTheLineValue) {
@@ -412,6 +436,53 @@ TEST_F(PelmoraOutputsTest, SetCalibratDataRules) {
   EXPECT_FALSE(p->SetCalibratData(2, 1.0));
   EXPECT_EQ(cal.PointCount(), 0);
   EXPECT_EQ(p->ErrorNumber(), 4);
+  EXPECT_EQ(Errors(), std::vector<int>{});
+}
+
+// A class-key value that is not a number reaches the caller as the
+// conversion failure; nothing is sent and no calibration point is lost.
+TEST_F(PelmoraOutputsTest, ABadClassKeyValueReachesTheCallerAndKeepsThePoints) {
+  const std::string settings = "Software\\VB and VBA Program Settings\\Pelmora";
+  ASSERT_TRUE(pel::reg::writeString(pel::reg::Root::CurrentUser, settings + "\\SensorCalibration", "Sensor11", "1a"));
+  ASSERT_TRUE(pel::reg::writeString(pel::reg::Root::CurrentUser, settings + "\\SensorMultiRange", "Sensor11", "two"));
+  p->Outputs().catalog = nullptr;  // the registry's own classes
+  auto& cal = p->Outputs().calibration;
+  auto& s = ProcessState();
+  struct Case {
+    const char* name;
+    int model;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"zero setting on a box", kSorn, [&] { p->SensorZeroSetting(2, true); }},
+      {"zero setting on USB sensors", kUsb, [&] { p->SensorZeroSetting(2, true); }},
+      {"zero reset on USB sensors", kUsb, [&] { p->SensorZeroSetting(2, false); }},
+      {"a calibration point", kUsb, [&] { p->SetCalibratData(2, 3.0); }},
+      {"a range", kQor, [&] { p->SensorRangeSetting(2, 1); }},
+      {"a range on USB sensors", kUsb, [&] { p->SensorRangeSetting(2, 1); }},
+  };
+  int packets = 0;
+  p->Outputs().sendUsbRangePacket = [&](TPelmora&, const pel::setup::UsbRangePacket&) { ++packets; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connected(c.model);
+    p->F_.SetZeroMode = true;
+    s.sensorRange.fill(0);
+    s.usbNewReading = true;
+    cal.ClearPoints();
+    cal.AddPoint({1.0, 1.5});
+    cal.AddPoint({2.0, 2.5});
+    EXPECT_THROW(c.call(), pel::sensors::RegistryValueError);
+    EXPECT_EQ(cal.PointCount(), 2);
+    EXPECT_FALSE(cal.Pending());
+    EXPECT_TRUE(s.usbNewReading);
+    EXPECT_EQ(s.sensorRange, (std::array<unsigned char, 8>{}));
+    EXPECT_EQ(p->RunningMode(), 0);
+  }
+  pel::reg::deleteTree(pel::reg::Root::CurrentUser, settings + "\\SensorCalibration");
+  pel::reg::deleteTree(pel::reg::Root::CurrentUser, settings + "\\SensorMultiRange");
+  EXPECT_EQ(Sent(), Cmds{});
+  EXPECT_EQ(packets, 0);
   EXPECT_EQ(Errors(), std::vector<int>{});
 }
 

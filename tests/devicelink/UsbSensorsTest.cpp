@@ -158,6 +158,50 @@ TEST_F(UsbSensorsTest, ConnectEnumeratesIdentifiesAndKeepsChannelsInTheRegistry)
   EXPECT_FALSE(p->CHC());
 }
 
+// Only an enumeration that goes through (the number of sensors changed, or
+// a slot that failed forces one) clears TerminalBlockUse; an identification
+// that finds the same sensors leaves the host's value.
+TEST_F(UsbSensorsTest, IdentificationClearsTheTerminalBlockOnlyWhenItEnumerates) {
+  Connect();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool terminalBlockAfter;
+  };
+  const Case cases[] = {
+      {"the same sensors", [] {}, true},
+      {"zero-setting mode: no identification", [&] { p->SetZeroMode(true); }, true},
+      {"a slot answering no number forces one",
+       [&] {
+         p->SetZeroMode(false);
+         std::lock_guard lock(libs->m);
+         libs->sensors[0].sensorId = "S0x1";
+       },
+       false},
+      {"the same sensors again",
+       [&] {
+         std::lock_guard lock(libs->m);
+         libs->sensors[0].sensorId = "S021";
+       },
+       true},
+      {"a sensor goes",
+       [&] {
+         std::lock_guard lock(libs->m);
+         libs->sensors.pop_back();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p->TerminalBlockUse(true);
+    c.change();
+    EXPECT_EQ(p->AutoSensorID(), 0);
+    EXPECT_EQ(p->TerminalBlockUse(), c.terminalBlockAfter);
+  }
+  EXPECT_EQ(ProcessState().usbFoundCount, 2);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(UsbSensorsTest, TimerPolledRunDeliversRecordsAndStopsAfterTheLast) {
   Connect();
   p->SamplingTime(1.0);

@@ -32,3 +32,9 @@ pel_test(devicelink_lifetime_sim_com_tests HEAP_CHECK
     ${PROJECT_SOURCE_DIR}/tests/support/QuarantineHeap.cpp
   LIBS pel_devicelink pel_sim_interface
   FIXTURES compair_7_8 LOCKS compair_7_8 registry_vb_settings serialcomm SERIAL)
+# The sensor resolutions a new process starts with: a program of its own, as
+# the state lives once per process.
+pel_test(devicelink_process_start_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProcessStartTest.cpp
+  LIBS pel_devicelink
+  LOCKS registry_vb_settings)

@@ -42,6 +42,30 @@ TEST_F(RegistryTest, MissingKeyOrValueReadsEmpty) {
   EXPECT_FALSE(pel::reg::keyExists(Root::CurrentUser, std::string(kBase) + "\\Nowhere"));
 }
 
+// Both string kinds read as texts (an expandable one not expanded); the
+// plain read takes only a plain string.
+TEST_F(RegistryTest, PlainStringReadSkipsExpandableStrings) {
+  const std::string key = std::string(kBase) + "\\Ports";
+  ASSERT_TRUE(pel::reg::writeString(Root::CurrentUser, key, "Plain", "COM3"));
+  const char expandable[] = "%SystemRoot%";
+  ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Expandable", REG_EXPAND_SZ, expandable, sizeof expandable),
+            ERROR_SUCCESS);
+  const DWORD number = 4;
+  ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Number", REG_DWORD, &number, sizeof number),
+            ERROR_SUCCESS);
+  struct Case {
+    const char* name;
+    std::string any, plain;
+  };
+  const Case cases[] = {{"Plain", "COM3", "COM3"}, {"Expandable", "%SystemRoot%", ""}, {"Number", "", ""},
+                        {"Missing", "", ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(pel::reg::readString(Root::CurrentUser, key, c.name), c.any) << c.name;
+    EXPECT_EQ(pel::reg::readPlainString(Root::CurrentUser, key, c.name), c.plain) << c.name;
+  }
+  EXPECT_EQ(pel::reg::readPlainString(Root::CurrentUser, std::string(kBase) + "\\Nowhere", "Plain"), "");
+}
+
 TEST_F(RegistryTest, NumberReadsOnlyADword) {
   const std::string key = std::string(kBase) + "\\Message";
   ASSERT_TRUE(pel::reg::writeString(Root::CurrentUser, key, "Text", "1042"));

@@ -123,12 +123,21 @@ TEST_F(PropsTest, SamplingTimeRefusedWithError7KeepsTheLength) {
   EXPECT_DOUBLE_EQ(p->ExperimentLength(), 100);
   EXPECT_DOUBLE_EQ(p->SamplingTime(), 0.2);
   EXPECT_EQ(p->NoOfData(), 501);
-  // The handler sees the state already settled.
+  // The handler sees the state already settled: the time put back and the
+  // records planned with it.
   double seen = 0;
-  p->PelmoraError([&](TPelmora& sender, int) { seen = sender.SamplingTime(); });
+  int seenData = 0, seenLoop = 0;
+  p->PelmoraError([&](TPelmora& sender, int) {
+    seen = sender.SamplingTime();
+    seenData = sender.NoOfData();
+    seenLoop = sender.LoopCount();
+  });
   p->F_.SamplingTime = 1.0;
+  p->F_.NoOfData = p->F_.LoopCount = 7;
   p->SamplingTime(0.02);
   EXPECT_DOUBLE_EQ(seen, 0.2);
+  EXPECT_EQ(seenData, 501);
+  EXPECT_EQ(seenLoop, 501);
 }
 
 struct LengthCase {

@@ -40,7 +40,9 @@ TEST(SetupCatalog, ClassKeysAndClassLists) {
   const int language = 1033;
   const SetupCatalog catalog(reg, language);
   EXPECT_TRUE(catalog.InClass(pel::setup::kClassMultiRange, 12));
-  EXPECT_FALSE(catalog.InClass(pel::setup::kClassMultiRange, 13));
+  // A class value that is not a number is the caller's to handle, as every
+  // registry number is; a missing one is 0.
+  EXPECT_THROW(catalog.InClass(pel::setup::kClassMultiRange, 13), RegistryValueError);
   EXPECT_FALSE(catalog.InClass(pel::setup::kClassMultiRange, 14));
   EXPECT_FALSE(catalog.InClass(pel::setup::kClassCalibration, 12));
   EXPECT_TRUE(catalog.InClass(pel::setup::kClassAnalogModule, 21));

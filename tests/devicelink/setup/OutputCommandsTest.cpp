@@ -151,12 +151,15 @@ TEST(DemoOutput, RefusedDemoStartsNothingAndRunningDemoStops) {
   EXPECT_EQ(off.commands, (Commands{"s{10,0}"}));
   EXPECT_EQ(off.state.runningMode, 0);
 
-  // Turning a running demo on again re-sends it and keeps it running.
+  // Turning a running demo on again goes through PWMOptionSetting's checks:
+  // the link is busy, nothing is sent, the demo and its setting stay.
   running.pwmOptionStored = true;
+  running.fastSamplingMode = true;  // busy is refused before this is looked at
   auto again = DemoOutput(running, true);
-  EXPECT_EQ(again.error, 0);
-  EXPECT_EQ(again.commands.size(), 4u);
+  EXPECT_EQ(again.error, error::LinkBusy);
+  EXPECT_TRUE(again.commands.empty());
   EXPECT_EQ(again.state.runningMode, 3);
+  EXPECT_TRUE(again.state.pwmOptionStored);
 }
 
 TEST(OutputLine, SendsTheLineValue) {

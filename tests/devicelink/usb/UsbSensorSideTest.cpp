@@ -57,7 +57,7 @@ TEST(UsbSensorSide, EnumerationGivesRepeatedAndBlankIdentifiersNewOnesAndStoresT
   Rig r({"0400001", "0400001", "  "});
   r.bus.sensors[1].range = "2";
   r.bus.sensors[0].range = "3";
-  r.side.Enumerate(false);
+  EXPECT_TRUE(r.side.Enumerate(false));
   EXPECT_EQ(r.found, 3);
   EXPECT_EQ(r.bus.reopens, 1);
   EXPECT_EQ(r.store.ids[0], "0400001");
@@ -74,9 +74,11 @@ TEST(UsbSensorSide, EnumerationGivesRepeatedAndBlankIdentifiersNewOnesAndStoresT
 
   // Unchanged count, not forced: nothing is asked.
   r.bus.sensors[0].sent.clear();
-  r.side.Enumerate(false);
+  EXPECT_FALSE(r.side.Enumerate(false));
   EXPECT_TRUE(r.bus.sensors[0].sent.empty());
   EXPECT_EQ(r.bus.reopens, 1);
+  EXPECT_FALSE(r.side.Identify().enumerated);
+  EXPECT_TRUE(r.side.Enumerate(true));
 }
 
 TEST(UsbSensorSide, SensorsKeepTheirChannelsAcrossEnumerations) {

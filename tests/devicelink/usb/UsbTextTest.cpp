@@ -229,11 +229,15 @@ TEST(UsbRecord, EightValuesQuantisedConvertedAndInverted) {
   ctx.convert[0] = {1, 2.0, 0.5};  // A goes through its formula
   ctx.convert[3] = {1, 1.0, -2.5};
   ctx.convert[5] = {1, 1.0, 4.0};  // inactive, reading 0: converted too
-  std::array<double, 8> v{1.234, 2.26, 3.14159, 0, 9, 0, 0, 0};  // E inactive with a reading
+  // A resolution of 0 (no sensor table loaded yet): nothing to quantise to,
+  // the reading goes in as it came.
+  ctx.own.channels[6].active = true;
+  ctx.own.channels[6].resolution = {0, 0, 0, 0};
+  std::array<double, 8> v{1.234, 2.26, 3.14159, 0, 9, 0, 7.2509, 0};  // E inactive with a reading
   const std::string r = FormatUsbRecord(ctx, v, 3, 1.0);
   const double a = pel::records::ConvertValue(ctx.convert, 0, 1.23);
   EXPECT_EQ(r, "3,1.00000000," + pel::records::FormatFixed(a, 10, 6) +
-                   ", -2.300000,  3.141590, -2.500000,0.0,  4.000000,  0.000000,  0.000000;");
+                   ", -2.300000,  3.141590, -2.500000,0.0,  4.000000,  7.250900,  0.000000;");
 }
 
 TEST(UsbRecord, CountersRaiseAndStop) {
