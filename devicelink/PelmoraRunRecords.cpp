@@ -48,9 +48,10 @@ void TPelmora::InstallRunHooks() {
   };
   hooks_.haltAcquisition = [](TPelmora& p) { p.HaltAcquisition(); };
   // The start's class tests (digital module on D, force sensors, photogates)
-  // read the registry's lists; an item that is not a number matches nothing.
+  // read the registry's lists; an item before the match that is not a number
+  // ends the start with the registry's error to the caller.
   runs_.sensorInClass = [](const std::string& className, int sensorId) {
-    return SensorSettings().isPartOfSensor(sensorId, className);
+    return SensorSettings().channelSensorInList(sensorId, className);
   };
 }
 

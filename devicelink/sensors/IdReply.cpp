@@ -56,11 +56,15 @@ int applyIdReply(std::string_view reply, bool mode8Port, int modelState, const S
     }
   }
 
-  // A module on channel D is always in use.
+  // A module on channel D is always in use; a list that cannot be read
+  // leaves D as it is.
   const int d = t.ch[3].sensorId;
-  if (reg.isPartOfSensor(d, paths::kAnalogModule) || reg.isPartOfSensor(d, paths::kDigitalModule) ||
-      reg.isPartOfSensor(d, paths::kPowerModule))
-    t.ch[3].active = true;
+  try {
+    if (reg.channelSensorInList(d, paths::kAnalogModule) || reg.channelSensorInList(d, paths::kDigitalModule) ||
+        reg.channelSensorInList(d, paths::kPowerModule))
+      t.ch[3].active = true;
+  } catch (const RegistryValueError&) {
+  }
   return error;
 }
 

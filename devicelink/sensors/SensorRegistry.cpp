@@ -46,6 +46,29 @@ bool SensorRegistry::isPartOfSensor(int sensorId, std::string_view className) co
   return classListHolds(src_.text(paths::kMessageKey, className), sensorId);
 }
 
+std::optional<bool> channelListHolds(std::string_view list, int sensorId) {
+  const std::string_view text = trimBlanks(list);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const bool last = comma == std::string_view::npos;
+    const std::string_view item = text.substr(start, last ? std::string_view::npos : comma - start);
+    if (last && item.empty()) return false;
+    const auto v = parseDecimalInt(trimBlanks(item));
+    if (!v) return std::nullopt;
+    if (*v == sensorId) return true;
+    if (last) return false;
+    start = comma + 1;
+  }
+}
+
+bool SensorRegistry::channelSensorInList(int sensorId, std::string_view className) const {
+  const std::string list = src_.text(paths::kMessageKey, className);
+  const auto held = channelListHolds(list, sensorId);
+  if (!held) throw RegistryValueError(paths::kMessageKey, className, list);
+  return *held;
+}
+
 int SensorRegistry::findMultipleSensor(int sensorId) const {
   const std::string subs = src_.text(paths::kMultipleSensorKey, decimal(sensorId));
   if (subs.empty()) return 1;

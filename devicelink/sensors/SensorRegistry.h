@@ -2,6 +2,7 @@
 // Questions about sensors answered from the registry: the language, the sensor
 // names and units, the resolutions, the class lists and the multiple sensors.
 // Every call reads anew; nothing is cached.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,10 @@ class SensorRegistry {
   // Whether the class list named className in the Message key holds the id.
   // Blank, empty or non-numeric items match nothing; the rest still count.
   bool isPartOfSensor(int sensorId, std::string_view className) const;
+  // The same question as the component's own class tests ask it: the list is
+  // walked up to the first match, and an item before it that is not a number
+  // throws RegistryValueError.
+  bool channelSensorInList(int sensorId, std::string_view className) const;
 
   // Number of sub-sensors of a multiple sensor: 1 when it is not one.
   int findMultipleSensor(int sensorId) const;
@@ -66,5 +71,9 @@ std::string sensorUnitPart(std::string_view stored, bool full, bool name);
 // The class list test on its own: items split at ",", trimmed, compared as
 // decimal integers; items that are not numbers are skipped.
 bool classListHolds(std::string_view list, int sensorId);
+// The strict walk: nullopt at the first item before a match that is not a
+// decimal integer (an empty item between commas included); an empty text or
+// nothing after the last comma ends the walk.
+std::optional<bool> channelListHolds(std::string_view list, int sensorId);
 
 }  // namespace pel::sensors

@@ -22,7 +22,7 @@ bool SetupCatalog::InClass(const std::string& className, int sensorId) const {
   if (className == paths::kSensorMultiRange || className == paths::kSensorCalibration ||
       className == paths::kSensorSignInvert)
     return reg_.classValue(sensorId, className) >= 1;
-  return reg_.isPartOfSensor(sensorId, className);
+  return reg_.channelSensorInList(sensorId, className);
 }
 
 }  // namespace pel::sensors

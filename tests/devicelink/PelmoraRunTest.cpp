@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devicelink/Pelmora.h"
+#include "devicelink/sensors/SettingsSource.h"
 #include "platform/Registry.h"
 #include "FakeLink.h"
 
@@ -608,23 +609,24 @@ struct ClassLists {
 };
 
 // The start's class tests read the registry's lists (a digital module on D,
-// force sensors and photogates); an item that is not a number matches
-// nothing and spoils nothing.
+// force sensors and photogates), each only up to its first match.
 TEST_F(PelmoraRunTest, StartReadsTheSensorClassesFromTheRegistry) {
-  const ClassLists lists{{"DigitalModule", "3, x,77"}, {"PhotoGateSensor", "41,,"}, {"ForceSensor", "a,42"}};
-  ConnectBox("{Pelmora ASTER}");
-  Active({0, 3});
-  ProcessState().sensors.ch[3].sensorId = 77;
-  EXPECT_EQ(p->Pelmora(true), 5);
-  EXPECT_EQ(errors, std::vector<int>{5});
-  ASSERT_FALSE(Sent().empty());
-  EXPECT_EQ(Sent().front(), "s{50,0}");
-  p->Pelmora(false);
-
+  {
+    const ClassLists lists{{"DigitalModule", "3, 77,x"}};
+    ConnectBox("{Pelmora ASTER}");
+    Active({0, 3});
+    ProcessState().sensors.ch[3].sensorId = 77;
+    EXPECT_EQ(p->Pelmora(true), 5);
+    EXPECT_EQ(errors, std::vector<int>{5});
+    ASSERT_FALSE(Sent().empty());
+    EXPECT_EQ(Sent().front(), "s{50,0}");
+    p->Pelmora(false);
+  }
   p->CloseComm();
   p.reset();
   rig = fake::Rig{};
   SetUp();
+  const ClassLists lists{{"DigitalModule", "3"}, {"PhotoGateSensor", " 41 "}, {"ForceSensor", "7,42,"}};
   ConnectTolemic();
   Active({1, 2});
   auto& ch = ProcessState().sensors.ch;
@@ -638,6 +640,47 @@ TEST_F(PelmoraRunTest, StartReadsTheSensorClassesFromTheRegistry) {
   EXPECT_FALSE(ch[2].photogate);
   EXPECT_FALSE(ch[0].photogate || ch[0].forceSensor);
   p->Pelmora(false);
+}
+
+// An item before the match that is not a number (an empty one between commas
+// too) is the registry's error: the start hands it to its caller before any
+// run command goes out, and starts once the list is mended.
+TEST_F(PelmoraRunTest, AClassListItemThatIsNoNumberEndsTheStartWithTheRegistryError) {
+  struct Case {
+    bool tolemic;
+    const char* className;
+    const char* list;
+  } cases[] = {
+      {false, "DigitalModule", "3, x,77"},
+      {true, "DigitalModule", "3,,77"},
+      {true, "ForceSensor", "a,42"},
+      {true, "PhotoGateSensor", "41,,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.className) + " " + c.list);
+    p.reset();
+    rig = fake::Rig{};
+    SetUp();
+    starts = 0;
+    const ClassLists lists{{c.className, c.list}};
+    if (c.tolemic)
+      ConnectTolemic();
+    else
+      ConnectBox("{Pelmora ASTER}");
+    Active({0, 3});
+    ProcessState().sensors.ch[0].sensorId = 41;
+    ProcessState().sensors.ch[3].sensorId = 77;
+    EXPECT_THROW(p->Pelmora(true), pel::sensors::RegistryValueError);
+    const auto sent = Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "s{10,1}"), 0);
+    EXPECT_EQ(p->F_.RunningMode, 0);
+    EXPECT_EQ(starts, 0);
+    EXPECT_TRUE(pel::reg::writeString(pel::reg::Root::CurrentUser, ClassLists::kMessage, c.className, "77"));
+    EXPECT_NO_THROW(p->Pelmora(true));
+    EXPECT_EQ(p->F_.RunningMode, 1);
+    p->Pelmora(false);
+    p->CloseComm();
+  }
 }
 
 // A SetSignInvert made by a handler while the start's identification waits

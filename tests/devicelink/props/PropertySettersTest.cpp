@@ -2,6 +2,7 @@
 // ExperimentLength, CHInputMode and NoOfOverSampling with errors 7, 9 and
 // 15, the channel accessors, the PWM and output gates, and the mended faults.
 #include "PropsFixture.h"
+#include "devicelink/sensors/SettingsSource.h"
 
 namespace {
 using namespace props_test;
@@ -399,6 +400,23 @@ TEST_F(PropsTest, TerminalBlockSelectionReloadsTheTextsOfAToD) {
   p->F_.RunningMode = 1;
   p->CHD(true);
   EXPECT_FALSE(s.sensors.ch[3].active);
+}
+
+// The analog-module test behind the PWM setters reads the list up to its
+// first match: an item before it that is not a number reaches the caller,
+// and neither value is stored.
+TEST_F(PropsTest, PwmSettersHandABadAnalogModuleListToTheCaller) {
+  Idle(kQor);
+  Sensors({{3, kVoltage}});
+  Put(kMessage, "AnalogModule", "20, 21, x");  // the match comes first
+  p->PWMFreqSelect(true);
+  EXPECT_TRUE(p->PWMFreqSelect());
+  Put(kMessage, "AnalogModule", "20, x, 21");
+  EXPECT_THROW(p->PWMFreqValue(1000), pel::sensors::RegistryValueError);
+  EXPECT_EQ(p->PWMFreqValue(), 500);
+  EXPECT_THROW(p->PWMFreqSelect(false), pel::sensors::RegistryValueError);
+  EXPECT_TRUE(p->PWMFreqSelect());
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(PropsTest, OutputAndPwmGates) {

@@ -76,7 +76,7 @@ TEST(IdReply, Table) {
 
 TEST(IdReply, ActiveFlags) {
   FakeSettings s;
-  s.set(kMessage, "AnalogModule", "x,3");
+  s.set(kMessage, "AnalogModule", "3,4");
   s.set(kMessage, "PowerModule", "21");
   const SensorRegistry reg(s);
 
@@ -104,6 +104,16 @@ TEST(IdReply, ActiveFlags) {
   t = {};
   applyIdReply("{0,0,0,21}\r\n", false, 2, reg, t, terminal);
   EXPECT_TRUE(t.ch[3].active);
+
+  // A module list that cannot be read (an item before the match that is not
+  // a number) leaves D to its selection; the failure goes no further.
+  FakeSettings bad;
+  bad.set(kMessage, "AnalogModule", "x,3");
+  bad.set(kMessage, "PowerModule", "3");
+  const SensorRegistry badReg(bad);
+  t = {};
+  EXPECT_EQ(applyIdReply("{0,0,0,3}\r\n", false, 0, badReg, t, terminal), 0);
+  EXPECT_FALSE(t.ch[3].active);
 
   // Error 30 recomputes the flags from the IDs kept.
   t = {};

@@ -80,4 +80,22 @@ TEST(SensorTexts, ClassListItemsThatAreNotNumbersMatchNothing) {
   for (const auto& c : cases) EXPECT_EQ(classListHolds(c.list, c.id), c.want) << '"' << c.list << "\" " << c.id;
 }
 
+// The component's own class tests walk the list up to the first match; an
+// item before it that is not a number (nullopt here) is an error.
+TEST(SensorTexts, ChannelClassListWalkStopsAtTheMatchOrTheFirstBadItem) {
+  constexpr std::optional<bool> bad;
+  struct Case {
+    const char* list;
+    int id;
+    std::optional<bool> want;
+  } cases[] = {
+      {"3,12,a", 12, true}, {"3,12,a", 7, bad},    {"12,a", 7, bad},       {"a,12", 12, bad},
+      {"3,,12", 3, true},   {"3,,12", 12, bad},    {" 3 , 12 ", 12, true}, {"3, ,12", 12, bad},
+      {"3,12,", 12, true},  {"3,12,", 0, false},   {",,", 0, bad},         {"", 0, false},
+      {"   ", 0, false},    {"-5,4", -5, true},    {"12x", 12, bad},       {"1 2", 1, bad},
+      {"3, 12", 12, true},  {"3,12", 4, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(channelListHolds(c.list, c.id), c.want) << '"' << c.list << "\" " << c.id;
+}
+
 }  // namespace

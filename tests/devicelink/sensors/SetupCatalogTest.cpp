@@ -45,8 +45,11 @@ TEST(SetupCatalog, ClassKeysAndClassLists) {
   EXPECT_THROW(catalog.InClass(pel::setup::kClassMultiRange, 13), RegistryValueError);
   EXPECT_FALSE(catalog.InClass(pel::setup::kClassMultiRange, 14));
   EXPECT_FALSE(catalog.InClass(pel::setup::kClassCalibration, 12));
-  EXPECT_TRUE(catalog.InClass(pel::setup::kClassAnalogModule, 21));
-  EXPECT_FALSE(catalog.InClass(pel::setup::kClassAnalogModule, 12));
+  // A list is read up to its first match: an item before it that is not a
+  // number is the caller's to handle too.
+  EXPECT_TRUE(catalog.InClass(pel::setup::kClassAnalogModule, 3));
+  EXPECT_THROW(catalog.InClass(pel::setup::kClassAnalogModule, 21), RegistryValueError);
+  EXPECT_THROW(catalog.InClass(pel::setup::kClassAnalogModule, 12), RegistryValueError);
 }
 
 }  // namespace

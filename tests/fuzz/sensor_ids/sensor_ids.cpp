@@ -65,9 +65,15 @@ void CheckTables(const SensorRegistry& reg, const SensorChannels& t, bool termin
     PEL_FUZZ_CHECK(c.sensorId >= 0, std::to_string(c.sensorId));
     for (double r : c.resolution) PEL_FUZZ_CHECK(std::isfinite(r), "resolution");
     if (!idsRead || terminalBlockUse) continue;
-    const bool module = i == 3 && (reg.isPartOfSensor(c.sensorId, paths::kAnalogModule) ||
-                                   reg.isPartOfSensor(c.sensorId, paths::kDigitalModule) ||
-                                   reg.isPartOfSensor(c.sensorId, paths::kPowerModule));
+    bool module = false;
+    if (i == 3) {
+      try {
+        module = reg.channelSensorInList(c.sensorId, paths::kAnalogModule) ||
+                 reg.channelSensorInList(c.sensorId, paths::kDigitalModule) ||
+                 reg.channelSensorInList(c.sensorId, paths::kPowerModule);
+      } catch (const RegistryValueError&) {
+      }
+    }
     PEL_FUZZ_CHECK(c.active == (c.sensorId != 0 || module), "channel " + std::to_string(i));
   }
 }
