@@ -125,6 +125,7 @@ void LinkIO::HandleSerialInput(std::size_t count) {
   } catch (...) {
   }
   Dispatch(count, false);
+  rx.boundText();
 }
 
 void LinkIO::HandleSocketInput() {
@@ -140,6 +141,7 @@ void LinkIO::HandleSocketInput() {
   } catch (...) {
   }
   Dispatch(0, true);
+  rx.boundText();
 }
 
 void LinkIO::Dispatch(std::size_t serialCount, bool fromSocket) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <vector>
 
 #include "devicelink/LinkFraming.h"
@@ -47,7 +48,10 @@ int TPelmora::InitializeComm() {
     RaiseDeviceError(22);
     return 22;
   }
-  Exchange exchange(*this);
+  // The search, its replies and the identification are one exchange; it ends
+  // before "no interface" is raised (below).
+  std::optional<Exchange> exchange;
+  exchange.emplace(*this);
   auto& s = State();
   F_.RunningMode = -1;
   F_.ErrorNumber = 0;
@@ -215,9 +219,13 @@ int TPelmora::InitializeComm() {
       if (hooks_.autoSensorId && !Released()) hooks_.autoSensorId(*this);
     } catch (...) {
     }
-  } else {
-    RaiseDeviceError(1);
+    return F_.ErrorNumber;
   }
+  // No reply is awaited any more: a handler that retries runs a connect of
+  // its own, and what that leaves (a link it opened, its own error) is what
+  // this call returns.
+  exchange.reset();
+  RaiseDeviceError(1);
   return F_.ErrorNumber;
 }
 

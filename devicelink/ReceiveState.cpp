@@ -1,15 +1,20 @@
 #include "devicelink/ReceiveState.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace pel::link {
 
 void ReceiveState::appendText(std::string_view text) {
   buffer.append(text);
-  if (buffer.size() > kMaxText) {
-    const std::size_t drop = buffer.size() - kMaxText;
-    buffer.erase(0, drop);
-    textDropped += drop;
-  }
-  lastFrameLength = static_cast<int>(buffer.size());
+  lastFrameLength = static_cast<int>(std::min<std::size_t>(buffer.size(), std::numeric_limits<int>::max()));
+}
+
+void ReceiveState::boundText() {
+  if (buffer.size() <= kMaxText) return;
+  const std::size_t drop = buffer.size() - kMaxText;
+  buffer.erase(0, drop);
+  textDropped += drop;
 }
 
 void ReceiveState::appendRaw(const std::uint8_t* bytes, std::size_t count) {

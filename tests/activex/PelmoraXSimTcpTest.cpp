@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 #include "sim/interface/InterfaceSim.h"
@@ -179,6 +180,46 @@ TEST_F(SimTcp, RunDeliversRecordsAndBothExperimentEvents) {
   LONG mode = -5;
   ASSERT_EQ(px->get_RunningMode(&mode), S_OK);
   EXPECT_EQ(mode, 0);
+}
+
+// A container whose PelmoraError asks "Retry?" and calls InitializeComm
+// again on error 1: while no interface is there each retry raises 1 (not
+// busy); the retry made once the interface is up connects, and every call
+// around it returns 0 and leaves that link as the retry opened it.
+TEST_F(SimTcp, ARetryInsidePelmoraErrorConnectsOnceTheInterfaceIsUp) {
+  sim.stop();
+  std::vector<LONG> retries;
+  sink.after = [&](DISPID id) {
+    if (id != 202 || sink.events.back().number != 1 || retries.size() >= 3) return;
+    const std::size_t i = retries.size();
+    retries.push_back(-1);
+    if (i == 2) sim.startTcp(4000);  // the user plugged the interface in
+    LONG r = -1;
+    EXPECT_EQ(px->InitializeComm(&r), S_OK);
+    retries[i] = r;
+  };
+  LONG r = -1;
+  ASSERT_EQ(px->InitializeComm(&r), S_OK);
+  sink.after = nullptr;
+  EXPECT_EQ(retries, (std::vector<LONG>{0, 0, 0}));
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(sink.Count(202), 3);
+  for (const auto& e : sink.events) EXPECT_TRUE(e.id != 202 || e.number == 1) << e.number;
+  EXPECT_EQ(TakeText(typeName()), L"Tolemic");
+  LONG mode = -5;
+  ASSERT_EQ(px->get_RunningMode(&mode), S_OK);
+  EXPECT_EQ(mode, 0);
+
+  // The link works: a short run streams its planned records.
+  ASSERT_EQ(px->put_CheckForExperiment(0), S_OK);
+  ASSERT_EQ(px->put_SamplingTime(0.1), S_OK);
+  ASSERT_EQ(px->put_ExperimentLength(1.0), S_OK);
+  ASSERT_EQ(px->put_LoopCount(11), S_OK);
+  ASSERT_EQ(px->put_AutoStop(-1), S_OK);
+  ASSERT_EQ(px->Pelmora(-1, &r), S_OK);
+  EXPECT_EQ(r, 0);
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count(204) > 0; }, 20000)) << sink.events.size() << " events";
+  EXPECT_EQ(sink.Count(201), 11);
 }
 
 TEST_F(SimTcp, MemoryBankMembersReachTheDeviceLink) {

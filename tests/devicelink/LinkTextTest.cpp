@@ -169,11 +169,38 @@ TEST(ReceiveState, RawBufferNeverOverrunsAndCountsWhatItDrops) {
   rx.appendRaw(bytes.data(), 5);
   EXPECT_EQ(rx.rawCount, ReceiveState::kRawSize);
   EXPECT_EQ(rx.rawDropped, 81u);
-  rx.appendText("abc");
-  EXPECT_EQ(rx.lastFrameLength, 3);
-  rx.appendText(std::string(ReceiveState::kMaxText, 'x'));
+}
+
+// One received piece of 1500 complete lines, far beyond the bound: every
+// frame in it is taken. The bound applies to what the frames left, and what
+// it drops is counted.
+TEST(ReceiveState, APieceOfAnySizeKeepsEveryCompleteFrameAndOnlyTheRestIsBounded) {
+  ReceiveState rx;
+  rx.frameMode = true;
+  std::string piece;
+  for (int k = 1; k <= 1500; ++k) {
+    std::string body = std::to_string(k) + " 0.5";
+    piece += "{" + std::string(48 - body.size(), ' ') + body + "}\r\n";
+  }
+  ASSERT_GT(piece.size(), ReceiveState::kMaxText);
+  rx.appendText(piece);
+  EXPECT_EQ(rx.lastFrameLength, static_cast<int>(piece.size()));
+  std::vector<std::string> frames;
+  for (std::string f; !(f = TakeFrame(rx.buffer, true, rx.lastFrameLength)).empty();) frames.push_back(f);
+  ASSERT_EQ(frames.size(), 1500u);
+  EXPECT_EQ(frames.front(), "{" + std::string(43, ' ') + "1 0.5}\r");
+  EXPECT_EQ(frames.back(), "{" + std::string(40, ' ') + "1500 0.5}\r");
+  EXPECT_EQ(rx.textDropped, 0u);
+
+  rx.appendText(std::string(ReceiveState::kMaxText - 1, '7') + "{");
+  rx.boundText();
   EXPECT_EQ(rx.buffer.size(), ReceiveState::kMaxText);
-  EXPECT_EQ(rx.textDropped, 3u);
+  EXPECT_EQ(rx.textDropped, 0u);
+  rx.appendText("8 9 never ended");
+  rx.boundText();
+  EXPECT_EQ(rx.buffer.size(), ReceiveState::kMaxText);
+  EXPECT_EQ(rx.buffer.substr(rx.buffer.size() - 16), "{8 9 never ended");
+  EXPECT_EQ(rx.textDropped, 15u);
 }
 
 }  // namespace

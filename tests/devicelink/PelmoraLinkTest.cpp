@@ -506,6 +506,58 @@ TEST_F(PelmoraLinkTest, HostCallsFromAHandlerDuringAWaitKeepTheOuterExchange) {
   EXPECT_FALSE(rig.serial->open);
 }
 
+// A "Retry?" box in the error event: with no interface each retry is a
+// connect of its own that raises 1 (not busy), however deep the host
+// retries; once the interface is there, the retry connects, and each call
+// around it returns what it left (0) and leaves that link as it is.
+TEST_F(PelmoraLinkTest, RetryFromTheErrorEventOfAFailedConnectIsAConnectOfItsOwn) {
+  struct Case {
+    const char* name;
+    int appearsAtRetry;  // 0: never
+    std::vector<int> retries, errors;
+    int outer;
+  };
+  const std::vector<Case> cases = {
+      {"nothing answers", 0, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}, 1},
+      {"the interface appears at the third retry", 3, {0, 0, 0}, {1, 1, 1}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig.worker->peer = nullptr;
+    errors.clear();
+    std::vector<int> retries;
+    p->PelmoraError([&](TPelmora& sender, int n) {
+      errors.push_back(n);
+      if (n != 1 || retries.size() >= c.retries.size()) return;
+      const std::size_t i = retries.size();
+      retries.push_back(-1);
+      if (static_cast<int>(i) + 1 == c.appearsAtRetry) {
+        rig.worker->peer = [](const std::string& cmd) -> std::string {
+          return cmd == "s{10,3}" ? "{Pelmora QOR03}\r\n" : "{1}\r\n";
+        };
+      }
+      const int r = sender.InitializeComm();
+      retries[i] = r;
+    });
+    EXPECT_EQ(p->InitializeComm(), c.outer);
+    EXPECT_EQ(retries, c.retries);
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(p->ErrorNumber(), c.outer);
+    const bool connected = c.appearsAtRetry > 0;
+    EXPECT_EQ(p->PelmoraConnected(), connected);
+    EXPECT_EQ(p->RunningMode(), connected ? 0 : -1);
+    EXPECT_EQ(p->PelmoraType(), connected ? "Tolemic" : "none");
+    EXPECT_EQ(rig.worker->IsConnected(), connected);
+    EXPECT_FALSE(p->InExchange());
+    if (connected) {
+      // The link the retry opened still works: a command goes out and is answered.
+      p->SendCommand("s{11,5}");
+      EXPECT_EQ(p->WaitReply(), "{1}\r\n");
+      EXPECT_EQ(p->CloseComm(), 0);
+    }
+  }
+}
+
 TEST_F(PelmoraLinkTest, HostLettingGoDuringAWaitEndsTheComponentAfterIt) {
   rig.serial->listed = {"COM3"};
   rig.serial->answering["COM3"] = nullptr;

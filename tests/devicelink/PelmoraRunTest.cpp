@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "devicelink/Pelmora.h"
+#include "devicelink/records/NumberText.h"
 #include "devicelink/sensors/SettingsSource.h"
 #include "platform/Registry.h"
 #include "FakeLink.h"
@@ -90,6 +92,12 @@ class PelmoraRunTest : public ::testing::Test {
   static std::string Frame39(const std::string& fields) {
     std::string body = fields;
     body.insert(0, 36 - body.size(), ' ');
+    return "{" + body + "}\r\n";
+  }
+  // The same of length 51.
+  static std::string Frame51(const std::string& fields) {
+    std::string body = fields;
+    body.insert(0, 48 - body.size(), ' ');
     return "{" + body + "}\r\n";
   }
 
@@ -506,6 +514,63 @@ TEST_F(PelmoraRunTest, RecordsUntilTheAutomaticStopThenNothing) {
   EXPECT_EQ(records.size(), 3u);
   EXPECT_EQ(p->GetDataList(), records[0] + records[1] + records[2]);
   EXPECT_EQ(p->GetDataList(), "");
+}
+
+// A host whose handler held the main thread lets a fast stream back up:
+// the socket (or the port) then hands over one piece far beyond the bound
+// of the receive text. Every complete frame in it is a record; only text
+// that never completes a frame is bounded, and what that drops is counted.
+TEST_F(PelmoraRunTest, EveryCompleteFrameOfALargePieceBecomesARecord) {
+  using pel::link::ReceiveState;
+  struct Transport {
+    const char* name;
+    std::function<void()> connect;
+    std::function<void(const std::string&)> deliver;
+  };
+  const std::vector<Transport> transports = {
+      {"COM", [this] { ConnectBox("{Pelmora ASTER}"); }, [this](const std::string& t) { rig.serial->Deliver(t); }},
+      {"TCP",
+       [this] {
+         rig.serial->answering.erase("COM3");  // the box has gone; the same plan over TCP
+         ConnectTolemic();
+       },
+       [this](const std::string& t) { rig.worker->Deliver(t); }},
+  };
+  constexpr int kPlanned = 1500;
+  for (const auto& t : transports) {
+    SCOPED_TRACE(t.name);
+    t.connect();
+    Active({0, 1});
+    p->F_.AutoStop = true;
+    p->F_.NoOfData = kPlanned;
+    p->F_.LoopCount = kPlanned;
+    records.clear();
+    stops = 0;
+    ASSERT_EQ(p->Pelmora(true), 0);
+    ASSERT_EQ(p->ExperimentMode(), 1);
+    auto& rx = ProcessState().receive;
+
+    const std::size_t droppedBefore = rx.textDropped;
+    t.deliver("{" + std::string(ReceiveState::kMaxText + 99, '7'));
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(rx.buffer.size(), ReceiveState::kMaxText);
+    EXPECT_EQ(rx.textDropped - droppedBefore, 100u);
+
+    std::string piece = "\r\n";
+    for (int k = 1; k <= kPlanned; ++k) piece += Frame51(std::to_string(k) + " 0.5");
+    ASSERT_GT(piece.size(), ReceiveState::kMaxText);
+    t.deliver(piece);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kPlanned));
+    for (int k = 1; k <= kPlanned; ++k) {
+      const std::string want = std::to_string(k) + "," + pel::records::FormatFixed((k - 1) * 0.2, 10, 8) + "," +
+                               pel::records::FormatFixed(k, 10, 6) + ",  0.500000, 0.0, 0.0;";
+      ASSERT_EQ(records[static_cast<std::size_t>(k - 1)], want);
+    }
+    EXPECT_EQ(rx.textDropped, droppedBefore + 100u);
+    EXPECT_EQ(stops, 1);  // the plan was reached
+    EXPECT_EQ(p->RunningMode(), 0);
+    EXPECT_EQ(p->CloseComm(), 0);
+  }
 }
 
 TEST_F(PelmoraRunTest, LoopCountRestartsTheTimeWhileNumbersRunOn) {

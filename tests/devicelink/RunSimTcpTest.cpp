@@ -1,6 +1,10 @@
 // A run against the simulated interface over TCP 127.0.0.1:4000 (Tolemic).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "RunSimCheck.h"
 
 namespace {
@@ -15,6 +19,48 @@ TEST(RunSimTcp, TolemicNormalRunStopsAfterThePlannedRecords) {
   runsim::NormalRun(*p, sim, 20);
   EXPECT_EQ(sim.log().count("s{146,0}"), 1u);
   EXPECT_EQ(sim.log().count("s{12,0.010000,20}"), 1u);
+  EXPECT_EQ(p->CloseComm(), 0);
+}
+
+// A host whose DataReceived holds the main thread for seconds while a fast
+// run streams on: the socket backs up and its worker then hands over one
+// piece far larger than the receive text's bound. Every sample arrives, in
+// order and numbered without a gap, and the run stops at its plan.
+TEST(RunSimTcp, AFastRunWhoseHandlerHoldsTheMainThreadLosesNoSample) {
+  using namespace std::chrono_literals;
+  constexpr int kPlanned = 8001;
+  InterfaceSim sim(Model::Qor3);
+  auto st = sim.settings();
+  st.sensorIds = {12, 5, 0, 0, 0, 0, 0, 0};
+  // Channel A carries the sample's own number, so a lost frame shows.
+  st.value = [](std::int64_t sample, int channel) { return channel == 0 ? static_cast<double>(sample + 1) : 0.5; };
+  sim.setSettings(st);
+  sim.startTcp(4000);
+  auto p = runsim::ConnectTcp();
+  ASSERT_TRUE(p);
+  runsim::PlanAnalogRun(*p, 0.001, kPlanned);
+  std::vector<std::string> records;
+  int stops = 0;
+  p->DataReceived([&](TPelmora&, const std::wstring& d) {
+    records.emplace_back(d.begin(), d.end());
+    if (records.size() == 1) Sleep(6000);  // the host is busy: the stream backs up meanwhile
+  });
+  p->StopExperiment([&](TPelmora&) { ++stops; });
+  const std::size_t dropped = TPelmora::State().receive.textDropped;
+  ASSERT_EQ(p->Pelmora(true), 0);
+  ASSERT_EQ(p->ExperimentMode(), 2);
+  ASSERT_TRUE(runsim::PumpUntil([&] { return stops > 0; }, 90s)) << records.size() << " records";
+  EXPECT_EQ(stops, 1);
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(kPlanned));
+  for (int n = 1; n <= kPlanned; ++n) {
+    const std::string& r = records[static_cast<std::size_t>(n - 1)];
+    const std::string head = std::to_string(n) + "," + pel::records::FormatFixed((n - 1) * 0.001, 10, 8) + "," +
+                             pel::records::FormatFixed(n, 10, 6) + ",";
+    ASSERT_EQ(r.substr(0, head.size()), head) << "record " << n;
+  }
+  EXPECT_EQ(TPelmora::State().receive.textDropped, dropped);
+  p->DataReceived(nullptr);
+  p->StopExperiment(nullptr);
   EXPECT_EQ(p->CloseComm(), 0);
 }
 

@@ -143,7 +143,6 @@ void Receive(FuzzInput in, Run& run, Handle&& handle) {
   rx.frameMode = true;
   while (!in.Empty()) {
     rx.appendText(in.Piece());
-    PEL_FUZZ_CHECK(rx.buffer.size() <= pel::link::ReceiveState::kMaxText, std::to_string(rx.buffer.size()));
     pel::link::MapBrackets(rx.buffer);
     while (pel::link::HoldsFrame(rx.buffer)) {
       std::string frame = pel::link::TakeFrame(rx.buffer, true, rx.lastFrameLength);
@@ -153,6 +152,8 @@ void Receive(FuzzInput in, Run& run, Handle&& handle) {
       if (!handle(frame)) rx.buffer.clear();  // any other mode drains the input
       ApplyLoopCountRule(run.ctx);
     }
+    rx.boundText();
+    PEL_FUZZ_CHECK(rx.buffer.size() <= pel::link::ReceiveState::kMaxText, std::to_string(rx.buffer.size()));
   }
 }
 
