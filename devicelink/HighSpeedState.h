@@ -16,7 +16,8 @@ struct HighSpeedState {
   bool downloadRunning = false;  // cleared by the last block, the bank's limit or LoadMemoryData(false)
   bool downloading = false;      // a LoadMemoryData loop runs
   // Pause after each block request; grows by 1 ms per bad block and is kept
-  // from one scope read to the next.
+  // from one scope read to the next. A scope start sets it to 50, a download
+  // starts at 0.
   int blockPause = 0;
 
   int scopeTimeIndex = 0;      // of the last accepted SetScopeTime

@@ -34,8 +34,6 @@ struct LinkProcessState {
   std::array<bool, 3> digitalTimingOptions{true, false, false};
 
   ReceiveState receive;
-  int memoryCounter = 0;
-  int scopeCounter = 0;
   HighSpeedState highSpeed;  // captures, memory banks, scope reads
 
   bool useLibUsb = false;

@@ -165,7 +165,7 @@ TPelmora::TPelmora(HWND parent, LinkFlavour flavour, LinkEnvironment env, bool d
     LoadLanguageID();
     hooks_.autoSensorId = [](TPelmora& p) { p.IdentifySensorsAfterConnect(); };
     // 12-14.
-    s.memoryCounter = s.scopeCounter = 0;
+    s.highSpeed.blockPause = 0;  // the memory-bank and scope counters; the rest start with each transfer
     s.digitalTimingOptions = {true, false, false};
     InstallRunHooks();
     InstallHighSpeedHooks();

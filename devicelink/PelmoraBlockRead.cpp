@@ -16,7 +16,8 @@ constexpr int kErrorNoBlock = 22;
 
 class ComponentBlockLink final : public rec::BlockLink {
  public:
-  ComponentBlockLink(TPelmora& p, const std::function<bool()>& stopped) : p_(p), stopped_(stopped) {}
+  ComponentBlockLink(TPelmora& p, const std::function<bool()>& stopped, const std::function<bool()>& abandoned)
+      : p_(p), stopped_(stopped), abandoned_(abandoned) {}
   void Send(const std::string& command) override { p_.SendCommand(command); }
   void Wait(int ms) override {
     p_.Host().PumpMessages();
@@ -41,17 +42,24 @@ class ComponentBlockLink final : public rec::BlockLink {
     rx.rawCount -= count;
   }
   bool Stopped() override { return stopped_(); }
+  bool Abandoned() override { return abandoned_(); }
 
  private:
   TPelmora& p_;
   const std::function<bool()>& stopped_;
+  const std::function<bool()>& abandoned_;
 };
 }  // namespace
 
 bool pel::link::LinkIO::RunBlockRead(rec::BlockTransfer& transfer, const std::function<bool()>& stopped) {
-  const std::function<bool()> ended = [&] { return stopped() || closePending_ || Abandoned(); };
-  ComponentBlockLink link(self(), ended);
-  const auto deliver = [&](const std::string& record) { return self().DeliverRecord(record) && !ended(); };
+  // The host's stop ends the transfer after the block under way; a close
+  // asked for from an event, or a host that let go, ends it at once.
+  const std::function<bool()> abandoned = [&] { return closePending_ || Abandoned(); };
+  ComponentBlockLink link(self(), stopped, abandoned);
+  const auto deliver = [&](const std::string& record) {
+    self().DeliverRecord(record);
+    return !abandoned();
+  };
   rec::BlockWait wait;
   wait.capacity = pel::link::ReceiveState::kRawSize;
   return rec::RunBlockTransfer(transfer, link, deliver, wait) != rec::TransferStep::Failed;
@@ -131,7 +139,8 @@ void TPelmora::ReadScopeData(bool Flag) {
     rec::ScopeRead read(hs.scopeColumns, F_.SamplingTime, F_.NoOfData, hs.blockPause);
     const int stops = runs_.stopCount;
     try {
-      // A run stopped from an event (Pelmora false) ends the read as well.
+      // A run stopped from an event (Pelmora false) ends the read as well,
+      // after the block under way.
       ok = RunBlockRead(read, [&] { return !hs.scopeReading || runs_.stopCount != stops; });
     } catch (...) {
       ok = false;

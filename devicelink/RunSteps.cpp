@@ -140,7 +140,10 @@ void RunSteps::StartByInputMode(bool tolemicFamily) {
       F_.ExperimentMode = 0;
       s.receive.frameMode = false;
       s.receive.binary = true;
-      s.scopeCounter = 0;
+      // The scope counters: each read starts at position 0 and paces its
+      // requests by the block pause, which grows by a millisecond per empty
+      // block within this run only.
+      s.highSpeed.blockPause = 50;
       s.highSpeed.lastSentTimeIndex = 0;
       if (runs_.scopeRows < 20 || runs_.scopeRows > 32) runs_.scopeRows = 20;
       // The rows the host set decide how much the read takes (10 values a row).

@@ -162,7 +162,8 @@ BankDownload::Step BankDownload::OnBlock(const DataBlock& block, const RecordCal
       address_ += aster_ ? 30 : 1;
       return (!more || block.count < kMaxBlockValues) ? Step::Done : Step::More;
     }
-    case DataBlock::Status::Empty:  // a last block without samples
+    case DataBlock::Status::Empty:  // a last block without samples, read like any other
+      address_ += aster_ ? 30 : 1;
       return Step::Done;
     case DataBlock::Status::Bad:
       return Retry();

@@ -56,7 +56,7 @@ class BankRecordBuilder {
   // limitToBank: stop at the bank's records per channel (Aster).
   BankRecordBuilder(const BankRecord& bank, bool limitToBank);
   // False when the download should end: the bank's records are all read, or
-  // the callback refused.
+  // the callback refused (the download is abandoned).
   bool AddBlock(const std::vector<double>& values, const RecordCallback& deliver);
   int RecordCounter() const { return recordCounter_; }
 
@@ -73,7 +73,8 @@ class BankRecordBuilder {
 // The download loop of LoadMemoryData without its transport: which request to
 // send, and what a block (or the lack of one) means. Bad blocks are asked for
 // again with a pause one millisecond longer each time; after kMaxRetries
-// failures in a row the download fails instead of waiting for ever.
+// failures in a row the download fails instead of waiting for ever. The
+// request for the next address goes out also after the last block.
 class BankDownload final : public BlockTransfer {
  public:
   static constexpr int kMaxRetries = 8;
@@ -87,6 +88,7 @@ class BankDownload final : public BlockTransfer {
   // No complete block arrived within the wait.
   Step OnSilence() override;
   int BlockPause() const override { return pause_; }
+  bool RequestsAfterLastBlock() const override { return true; }
   int BlockAddress() const { return address_; }
   int RecordCounter() const { return builder_.RecordCounter(); }
 

@@ -6,7 +6,8 @@
 
 namespace pel::records {
 
-DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait) {
+DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait,
+                     const std::function<bool()>& giveUp) {
   for (int step = 0;; ++step) {
     const std::span<const std::uint8_t> bytes = link.Received();
     DataBlock block = ScanDataBlock(bytes, format);
@@ -17,7 +18,7 @@ DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait)
       block.fault = "raw buffer full without a block";
       return block;
     }
-    if (step >= wait.maxSteps || link.Stopped()) return block;
+    if (step >= wait.maxSteps || giveUp()) return block;
     link.Wait(wait.stepMs);
   }
 }
@@ -73,6 +74,7 @@ class TimedLink final : public BlockLink {
   void ClearReceived() override { link_.ClearReceived(); }
   void DropReceived(std::size_t count) override { link_.DropReceived(count); }
   bool Stopped() override { return link_.Stopped(); }
+  bool Abandoned() override { return link_.Abandoned(); }
 
  private:
   BlockLink& link_;
@@ -86,6 +88,11 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
   TimedLink link(box, transfer);
   link.ClearReceived();  // nothing received before the transfer answers it
   RequestQueue requests;
+  // The last block is in and the request after it went out: its answer is
+  // only taken off the line.
+  bool closing = false;
+  // A stop ends the waits up to the last block; after it only an abandon does.
+  const std::function<bool()> ended = [&] { return link.Abandoned() || (!closing && link.Stopped()); };
   bool send = true;
   for (;;) {
     const std::string current = transfer.Request();
@@ -93,11 +100,11 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
       link.Send(current);
       requests.Sent(current);
       link.Wait(transfer.BlockPause());
-      if (link.Stopped()) return TransferStep::Done;
+      if (ended()) return TransferStep::Done;
     }
     send = true;
-    const DataBlock block = AwaitBlock(link, transfer.Format(), wait);
-    if (link.Stopped()) return TransferStep::Done;
+    const DataBlock block = AwaitBlock(link, transfer.Format(), wait, ended);
+    if (ended()) return TransferStep::Done;
     TransferStep step;
     if (block.status == DataBlock::Status::Incomplete) {
       // A reply under way may still complete and is matched then; bytes
@@ -105,6 +112,7 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
       const auto bytes = link.Received();
       if (std::find(bytes.begin(), bytes.end(), OpeningBracket(transfer.Format())) == bytes.end())
         link.ClearReceived();
+      if (closing) return TransferStep::Done;
       step = transfer.OnSilence();
     } else {
       std::vector<std::uint8_t> bytes;
@@ -121,11 +129,17 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
         send = false;  // the answer to an earlier request: wait on for this one's
         continue;
       }
+      if (closing) return TransferStep::Done;
       requests.Taken(current, bytes);
+      // Builds every record of the block, also when a handler stops meanwhile.
       step = transfer.OnBlock(block, deliver);
     }
-    if (step != TransferStep::More) return step;
-    if (link.Stopped()) return TransferStep::Done;
+    if (link.Abandoned()) return TransferStep::Done;
+    if (step == TransferStep::Failed) return step;
+    if (step == TransferStep::Done || link.Stopped()) {
+      if (!transfer.RequestsAfterLastBlock()) return TransferStep::Done;
+      closing = true;
+    }
   }
 }
 

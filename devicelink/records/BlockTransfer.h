@@ -3,7 +3,9 @@
 // the request for the current block, wait (bounded) until the bytes its
 // count announces, the check byte and the line end are in, judge the block,
 // and ask again for a bad or missing one within the transfer's retry bound.
-// Free of any transport: the component supplies a BlockLink.
+// A stop from the host ends the transfer after the block under way: its
+// records are all built. Free of any transport: the component supplies a
+// BlockLink.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,7 +18,8 @@ namespace pel::records {
 
 enum class TransferStep { More, Done, Failed };
 
-// Receives one record; false when the host ended the transfer meanwhile.
+// Receives one record; false when the transfer must end at once (the host let
+// the component go, or the link is closing): no further record is built.
 using RecordCallback = std::function<bool(const std::string&)>;
 
 // What a download or scope read decides; BankDownload and ScopeRead.
@@ -30,6 +33,9 @@ class BlockTransfer {
   // No complete block arrived within the wait.
   virtual TransferStep OnSilence() = 0;
   virtual int BlockPause() const = 0;  // ms after each request
+  // Whether the request for the next block goes out also after the last
+  // block (a download's does; a scope read asks only while it reads).
+  virtual bool RequestsAfterLastBlock() const = 0;
   // The transfer slept ms (a pause or a step of a block wait).
   virtual void Waited(int /*ms*/) {}
 };
@@ -45,8 +51,11 @@ class BlockLink {
   virtual void ClearReceived() = 0;
   // Drops the first count bytes received (one block), keeping what follows.
   virtual void DropReceived(std::size_t count) = 0;
-  // The host ended the transfer from an event (or let the component go).
+  // The host asked, from an event, for the transfer to end after the block
+  // under way.
   virtual bool Stopped() = 0;
+  // The transfer ends at once: nothing more is built or sent.
+  virtual bool Abandoned() = 0;
 };
 
 struct BlockWait {
@@ -55,15 +64,18 @@ struct BlockWait {
   std::size_t capacity = 0;  // the raw buffer's size; a full buffer without a block is a bad block (0: none)
 };
 
-// Waits for one block. Incomplete only when the wait ran out (or the
-// transfer was stopped meanwhile).
-DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait);
+// Waits for one block. Incomplete only when the wait ran out, or when
+// giveUp() turned true meanwhile.
+DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait,
+                     const std::function<bool()>& giveUp);
 
 // Runs the transfer to its end: Done when it finished or was stopped,
 // Failed when its retry bound ran out. A box answers its requests in order,
 // also late ones: each block that comes in answers the oldest request not
 // answered yet, and a block that answers an earlier request than the current
-// one is dropped, so a late reply never stands for a later block.
+// one is dropped, so a late reply never stands for a later block. The answer
+// to a request sent after the last block is awaited (one block wait) and
+// dropped, so it never reaches a later transfer.
 inline constexpr std::size_t kMaxUnansweredRequests = 32;
 TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& link, const RecordCallback& deliver,
                               const BlockWait& wait);

@@ -29,7 +29,7 @@ ScopeColumns ParseScopeSensorList(std::string_view list);
 class ScopeRecordBuilder {
  public:
   ScopeRecordBuilder(const ScopeColumns& columns, double samplingTime);
-  // False when the callback refused (the host stopped the read).
+  // False when the callback refused (the read is abandoned).
   bool AddBlock(const std::vector<double>& values, const RecordCallback& deliver);
   int RecordCounter() const { return counter_; }
 
@@ -61,6 +61,7 @@ class ScopeRead final : public BlockTransfer {
   Step OnBlock(const DataBlock& block, const RecordCallback& deliver) override;
   Step OnSilence() override;
   int BlockPause() const override { return pause_; }
+  bool RequestsAfterLastBlock() const override { return false; }
   void Waited(int ms) override { waitedMs_ += ms > 0 ? ms : 0; }
   int Position() const { return position_; }
   double EmptyBoundMs() const { return emptyBoundMs_; }

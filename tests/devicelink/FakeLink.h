@@ -18,6 +18,7 @@ class Host final : public pel::link::HostLoop {
  public:
   void SleepMs(int ms) override {
     ++sleeps;
+    slept.push_back(ms);
     now += ms;
     for (std::size_t i = 0; i < due.size();) {
       if (due[i].at <= now || due[i].atSleep == sleeps) {
@@ -42,6 +43,7 @@ class Host final : public pel::link::HostLoop {
 
   long long now = 0;
   int sleeps = 0;
+  std::vector<int> slept;  // each sleep's milliseconds, in order
   int pumps = 0;
   std::function<void()> onPump;
 

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "devicelink/Pelmora.h"
+#include "devicelink/records/DataBlock.h"
 #include "devicelink/sensors/RegistryPaths.h"
 #include "FakeLink.h"
 #include "platform/Registry.h"
@@ -47,6 +49,8 @@ class HighSpeedTest : public ::testing::Test {
       if (cmd == "s{11,5}") return "{8}\r\n";
       if (cmd == "s{20}") return idReply;
       if (cmd == "s{20,2}") return "{0,0,0,0,0,0,0,0}\r\n";
+      if (answer)
+        if (std::string reply = answer(cmd); !reply.empty()) return reply;
       const auto it = replies.find(cmd);
       return it == replies.end() ? std::string() : it->second;
     };
@@ -84,6 +88,7 @@ class HighSpeedTest : public ::testing::Test {
   fake::Rig rig;
   std::shared_ptr<TPelmora> p;
   std::map<std::string, std::string> replies;
+  std::function<std::string(const std::string&)> answer;  // asked before `replies`; empty: not answered
   std::string idReply = "{0,0,0,0}\r\n";  // a capture's start identifies the sensors
   std::vector<int> errors;
   int starts = 0, stops = 0;
@@ -410,6 +415,49 @@ TEST_F(HighSpeedTest, ScopeStartReadsTheRowsTheHostSet) {
   EXPECT_EQ(p->NoOfData(), 250);
   const Strings sent = Sent();
   EXPECT_NE(std::find(sent.begin(), sent.end(), "s{88,1,25}"), sent.end());
+}
+
+// Each scope run paces its reads from a block pause of 50 ms: the sleep after
+// each block request, a millisecond longer after each empty block within the
+// run, and 50 again at the next run.
+TEST_F(HighSpeedTest, ScopeStartSetsTheBlockPauseToFiftyMilliseconds) {
+  Connect(kQor);
+  p->SetScopeSensor("1");
+  p->F_.CHInputMode = CHInput::Scope;
+  std::vector<std::size_t> requestAt;  // length of the sleep log at each block request
+  int asked = 0;
+  answer = [&](const std::string& cmd) -> std::string {
+    if (cmd.rfind("s{88,2,", 0) != 0) return {};
+    requestAt.push_back(rig.host->slept.size());
+    if (++asked == 1) return "{00}\r\n";  // the box still sampling, once
+    std::vector<std::int32_t> raw;
+    for (int i = 0; i < 30; ++i) raw.push_back(10000 * i);
+    const auto block = pel::records::EncodeDataBlock(raw, pel::records::BlockFormat::Scope, true);
+    return {block.begin(), block.end()};
+  };
+  // The pause after each request of the read: the longest sleep until the next.
+  const auto pauses = [&] {
+    const std::vector<int>& slept = rig.host->slept;
+    std::vector<int> out;
+    for (std::size_t i = 0; i < requestAt.size(); ++i) {
+      const std::size_t end = i + 1 < requestAt.size() ? requestAt[i + 1] : slept.size();
+      out.push_back(*std::max_element(slept.begin() + static_cast<long>(requestAt[i]),
+                                      slept.begin() + static_cast<long>(end)));
+    }
+    requestAt.clear();
+    return out;
+  };
+  ASSERT_EQ(p->Pelmora(true), 0);
+  ASSERT_EQ(p->NoOfData(), 200);
+  p->ReadScopeData(true);
+  EXPECT_EQ(pauses(), (std::vector<int>{50, 51, 51, 51, 51, 51, 51, 51}));
+  EXPECT_EQ(p->Pelmora(false), 0);
+
+  ASSERT_EQ(p->Pelmora(true), 0);
+  p->ReadScopeData(true);
+  EXPECT_EQ(pauses(), (std::vector<int>{50, 50, 50, 50, 50, 50, 50}));
+  EXPECT_EQ(p->Pelmora(false), 0);
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(HighSpeedTest, EightPortSwitch) {

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "devicelink/Pelmora.h"
+#include "devicelink/records/DataBlock.h"
 #include "FakeLink.h"
 
 namespace {
@@ -19,7 +21,11 @@ using pel::link::ProcessState;
 
 const char* const kAster = "{Pelmora ASTER}";
 
-enum class ReleaseIn { StartExperiment, PelmoraError, PumpAfterCommand };
+enum class ReleaseIn { StartExperiment, PelmoraError, PumpAfterCommand, DataReceived };
+
+// The tenth record of a download or a scope read: the release there ends the
+// transfer at once, where a stop would end it after its block.
+constexpr int kReleaseAtRecord = 10;
 
 struct ReleaseCase {
   const char* name;
@@ -30,13 +36,30 @@ struct ReleaseCase {
   int maxPumpsAfter;  // -1: not counted
 };
 
+// 30 values of one channel as an Aster or a scope block answers them.
+std::string Block30(int from) {
+  std::vector<std::int32_t> raw;
+  for (int i = from; i < from + 30; ++i) raw.push_back(i * 10000);
+  const auto bytes = pel::records::EncodeDataBlock(raw, pel::records::BlockFormat::Aster, true);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Bank 1 of the Aster holds 90 samples of channel A; the scope buffer 90 values.
+const std::map<std::string, std::string> kMemory = {
+    {"s{80,10}", "{1,0}\r\n"},         {"s{80,11,1}", "{1,0,12,0,0,90}\r\n"},
+    {"s{80,12,0,30}", Block30(0)},     {"s{80,12,30,30}", Block30(30)},
+    {"s{80,12,60,30}", Block30(60)},   {"s{88,2,0,30}", Block30(0)},
+    {"s{88,2,30,30}", Block30(30)},    {"s{88,2,60,30}", Block30(60)},
+};
+
 class ReleaseSteps : public ::testing::Test {
  protected:
   // An Aster on COM3 of the fakes, channel A active.
   std::shared_ptr<TPelmora> Connect(fake::Rig& rig, const std::string& idReply) {
     auto p = TPelmora::Create(nullptr, LinkFlavour::Studio(), rig.Env());
     rig.serial->listed.push_back("COM3");
-    rig.serial->answering["COM3"] = [idReply](const std::string& cmd) -> std::string {
+    rig.serial->answering["COM3"] = [this, idReply](const std::string& cmd) -> std::string {
+      if (const auto it = memory.find(cmd); it != memory.end()) return it->second;
       if (cmd == "s{10,3}") return std::string(kAster) + "\r\n";
       if (cmd == "s{16,0}" || cmd == "s{11,3}") return "{1}\r\n";
       if (cmd == "s{11,5}") return "{8}\r\n";
@@ -56,6 +79,7 @@ class ReleaseSteps : public ::testing::Test {
     s.pwmOptionStored = false;
     return p;
   }
+  std::map<std::string, std::string> memory;  // answers that come first
 };
 
 TEST_F(ReleaseSteps, NothingGoesOutAndNoStepRunsAfterTheRelease) {
@@ -77,12 +101,29 @@ TEST_F(ReleaseSteps, NothingGoesOutAndNoStepRunsAfterTheRelease) {
        [](TPelmora& c) { c.GetCurrentValue(); }, 2},
       {"erase, inside its wait", ids, ReleaseIn::PumpAfterCommand, "s{80,13}",
        [](TPelmora& c) { c.EraseMemoryData(1, true); }, -1},
+      {"download, inside DataReceived", ids, ReleaseIn::DataReceived, "",
+       [](TPelmora& c) {
+         c.HighSpeedExplorer();
+         c.LoadMemoryData(1, true);
+       },
+       -1},
+      {"scope read, inside DataReceived", ids, ReleaseIn::DataReceived, "",
+       [](TPelmora& c) {
+         c.SetScopeSensor("1");
+         c.F_.CHInputMode = CHInput::Scope;
+         c.Pelmora(true);
+         c.ReadScopeData(true);
+       },
+       -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Rig rig;
+    memory.clear();
     auto p = Connect(rig, c.idReply);
     ASSERT_TRUE(p);
+    if (c.where == ReleaseIn::DataReceived) memory = kMemory;
+    int records = 0;
     std::size_t sentAtRelease = 0;
     int pumpsAtRelease = 0;
     bool released = false;
@@ -98,6 +139,10 @@ TEST_F(ReleaseSteps, NothingGoesOutAndNoStepRunsAfterTheRelease) {
       p->StartExperiment([&](TPelmora&) { release(); });
     } else if (c.where == ReleaseIn::PelmoraError) {
       p->PelmoraError([&](TPelmora&, int) { release(); });
+    } else if (c.where == ReleaseIn::DataReceived) {
+      p->DataReceived([&](TPelmora&, const std::wstring&) {
+        if (++records == kReleaseAtRecord) release();
+      });
     } else {
       rig.host->onPump = [&, after = std::string(c.after)] {
         const bool gone = after.empty() || std::find(rig.wire.begin() + static_cast<long>(start), rig.wire.end(),
@@ -111,6 +156,7 @@ TEST_F(ReleaseSteps, NothingGoesOutAndNoStepRunsAfterTheRelease) {
     ASSERT_TRUE(released);
     EXPECT_EQ(std::vector<std::string>(rig.wire.begin() + static_cast<long>(sentAtRelease), rig.wire.end()),
               std::vector<std::string>{});
+    if (c.where == ReleaseIn::DataReceived) EXPECT_EQ(records, kReleaseAtRecord);  // none after the release
     if (c.maxPumpsAfter >= 0) {
       EXPECT_LE(rig.host->pumps - pumpsAtRelease, c.maxPumpsAfter);
     }

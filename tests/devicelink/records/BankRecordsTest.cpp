@@ -176,7 +176,7 @@ TEST(BankDownload, AsterAddressesAndRecordLimit) {
   EXPECT_EQ(out.records.size(), 40u);  // the rest of the second block is not read
 }
 
-TEST(BankDownload, HandlerStopEndsTheDownload) {
+TEST(BankDownload, RefusedRecordEndsTheDownloadAtOnce) {
   BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 90));
   Collector out;
   out.stopAfter = 10;

@@ -38,6 +38,7 @@ struct FakeBox final : BlockLink {
   int waits = 0;
   int stopAtWait = -1;
   bool stopped = false;
+  bool abandoned = false;
 
   // Waits before the answer to the nth request starts to arrive; answers
   // keep their order, so a late one holds back those after it.
@@ -68,14 +69,19 @@ struct FakeBox final : BlockLink {
   void ClearReceived() override { raw.clear(); }
   void DropReceived(std::size_t n) override { raw.erase(raw.begin(), raw.begin() + static_cast<long>(std::min(n, raw.size()))); }
   bool Stopped() override { return stopped; }
+  bool Abandoned() override { return abandoned; }
+  // Nothing of any answer is left to reach a later transfer.
+  bool Drained() const { return raw.empty() && inFlight.empty() && queued.empty(); }
 };
 
 struct Collector {
   std::vector<std::string> records;
   int stopAfter = -1;
+  std::function<void()> onRecord;  // a host's DataReceived handler
   RecordCallback Callback() {
     return [this](const std::string& r) {
       records.push_back(r);
+      if (onRecord) onRecord();
       return stopAfter < 0 || static_cast<int>(records.size()) < stopAfter;
     };
   }
@@ -94,6 +100,29 @@ std::string SornBlockFor(int block, int total, bool wrongCheck = false) {
 
 int BlockOf(const std::string& sornRequest) { return std::stoi(sornRequest.substr(7)); }
 
+// An Aster block at a sample address of bank 2 (from 3126), of a bank of `total` samples.
+std::string AsterBlockFor(const std::string& request, int total) {
+  const int address = std::stoi(request.substr(8)) - 3126;
+  std::vector<std::int32_t> raw;
+  for (int i = address; i < std::min(address + 30, total); ++i) raw.push_back(Sample(i));
+  return Text(EncodeDataBlock(raw, BlockFormat::Aster, true));
+}
+
+// A scope block at a position, one value per instant, of `total` values.
+std::string ScopeBlockFor(const std::string& request, int total) {
+  const int pos = std::stoi(request.substr(7));
+  std::vector<std::int32_t> raw;
+  for (int i = pos; i < std::min(pos + 30, total); ++i) raw.push_back(i * 10000);
+  return Text(EncodeDataBlock(raw, BlockFormat::Scope, true));
+}
+
+ScopeColumns ChannelA() {
+  ScopeColumns one;
+  one.map[0] = 0;
+  one.count = 1;
+  return one;
+}
+
 }  // namespace
 
 TEST(BlockTransfer, DownloadWaitsForWholeBlocksWithCrLfInTheirValues) {
@@ -102,10 +131,47 @@ TEST(BlockTransfer, DownloadWaitsForWholeBlocksWithCrLfInTheirValues) {
   BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 75));
   Collector out;
   EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), {}), TransferStep::Done);
-  EXPECT_EQ(box.requests, (std::vector<std::string>{"s{80,4,0}", "s{80,4,1}", "s{80,4,2}"}));
+  EXPECT_EQ(box.requests, (std::vector<std::string>{"s{80,4,0}", "s{80,4,1}", "s{80,4,2}", "s{80,4,3}"}));
   ASSERT_EQ(out.records.size(), 75u);
   EXPECT_EQ(out.records[0], "1,0.00000000,21875.916800,0.0,0.0;");
   EXPECT_EQ(out.records[74], "75,0.07400000,21875.924200,0.0,0.0;");
+}
+
+// However a download ends, the request for the next block goes out after the
+// last one; its answer is taken off the line (even a late one within the
+// block wait), so it never stands for a block of a later download.
+TEST(BlockTransfer, DownloadEndsWithTheRequestForTheNextBlock) {
+  struct Case {
+    const char* name;
+    bool aster;
+    int samples, bankRecords;
+    std::vector<std::string> requests;
+    std::size_t records;
+  };
+  const Case cases[] = {
+      {"short last block", false, 75, 75, {"s{80,4,0}", "s{80,4,1}", "s{80,4,2}", "s{80,4,3}"}, 75},
+      {"empty last block", false, 60, 60, {"s{80,4,0}", "s{80,4,1}", "s{80,4,2}", "s{80,4,3}"}, 60},
+      {"Aster bank's records reached within a block", true, 90, 40,
+       {"s{80,12,3126,30}", "s{80,12,3156,30}", "s{80,12,3186,30}"}, 40},
+  };
+  for (const Case& c : cases) {
+    for (int late : {0, 15}) {
+      SCOPED_TRACE(std::string(c.name) + (late ? ", its last answer late" : ""));
+      FakeBox box;
+      const int total = c.samples;
+      box.answer = [&](const std::string& r, int) {
+        return c.aster ? AsterBlockFor(r, total) : SornBlockFor(BlockOf(r), total);
+      };
+      const std::size_t last = c.requests.size();
+      box.lateBy = [&](int nth) { return static_cast<std::size_t>(nth) == last ? late : 0; };
+      BankDownload dl(c.aster, Bank(2, 0.001, 12, 0, 0, c.bankRecords));
+      Collector out;
+      EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), {}), TransferStep::Done);
+      EXPECT_EQ(box.requests, c.requests);
+      EXPECT_EQ(out.records.size(), c.records);
+      EXPECT_TRUE(box.Drained());
+    }
+  }
 }
 
 TEST(BlockTransfer, BadOrMissingBlocksAreAskedForAgainAtTheSameAddress) {
@@ -118,17 +184,17 @@ TEST(BlockTransfer, BadOrMissingBlocksAreAskedForAgainAtTheSameAddress) {
   const Case cases[] = {
       {"wrong check byte on the short last block",
        [](const std::string& r, int nth) { return SornBlockFor(BlockOf(r), 45, nth == 2); },
-       {"s{80,4,0}", "s{80,4,1}", "s{80,4,1}"}, 1},
+       {"s{80,4,0}", "s{80,4,1}", "s{80,4,1}", "s{80,4,2}"}, 1},
       {"count smaller than the values sent",
        [](const std::string& r, int nth) {
          std::string b = SornBlockFor(BlockOf(r), 45);
          if (nth == 1) b[4] = '1', b[5] = '5';  // "15" announced, 30 sent
          return b;
        },
-       {"s{80,4,0}", "s{80,4,0}", "s{80,4,1}"}, 1},
+       {"s{80,4,0}", "s{80,4,0}", "s{80,4,1}", "s{80,4,2}"}, 1},
       {"no reply to one request",
        [](const std::string& r, int nth) { return nth == 2 ? std::string() : SornBlockFor(BlockOf(r), 45); },
-       {"s{80,4,0}", "s{80,4,1}", "s{80,4,1}"}, 1},
+       {"s{80,4,0}", "s{80,4,1}", "s{80,4,1}", "s{80,4,2}"}, 1},
   };
   for (const Case& c : cases) {
     FakeBox box;
@@ -161,10 +227,7 @@ TEST(BlockTransfer, NoiseFillingTheRawBufferIsABadBlockAtOnce) {
   box.answer = [](const std::string&, int nth) {
     return nth == 1 ? std::string(300, 'x') : Text(EncodeDataBlock({1, 2, 3}, BlockFormat::Scope, true));
   };
-  ScopeColumns one;
-  one.map[0] = 0;
-  one.count = 1;
-  ScopeRead read(one, 0.001, 3);
+  ScopeRead read(ChannelA(), 0.001, 3);
   Collector out;
   const BlockWait wait{5, 1000, 256};
   EXPECT_EQ(RunBlockTransfer(read, box, out.Callback(), wait), TransferStep::Done);
@@ -173,25 +236,68 @@ TEST(BlockTransfer, NoiseFillingTheRawBufferIsABadBlockAtOnce) {
   EXPECT_EQ(out.records.size(), 3u);
 }
 
-TEST(BlockTransfer, StopsEndTheTransfer) {
-  // From a record handler: the rest of the block is not delivered, nothing more is asked.
-  FakeBox box;
-  box.answer = [](const std::string& r, int) { return SornBlockFor(BlockOf(r), 90); };
-  BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 90));
-  Collector out;
-  out.stopAfter = 40;
-  EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), {}), TransferStep::Done);
-  EXPECT_EQ(out.records.size(), 40u);
-  EXPECT_EQ(box.requests.size(), 2u);
+// A stop from a record handler ends a transfer after its block: every record
+// of the block is built, and a download's request for the next block still
+// goes out. A transfer abandoned from a handler (the component let go) ends at
+// once. Banks and the scope buffer hold 90 values of one channel.
+TEST(BlockTransfer, HandlerStopsEndTheTransferAfterItsBlock) {
+  enum class Kind { Sorn, Aster, Scope };
+  struct Case {
+    const char* name;
+    Kind kind;
+    int atRecord;
+    bool abandon;
+    std::vector<std::string> requests;
+    std::size_t records;
+  };
+  const Case cases[] = {
+      {"Sorn II or Qor, stop", Kind::Sorn, 10, false, {"s{80,4,0}", "s{80,4,1}"}, 30},
+      {"Sorn II or Qor, stop in the second block", Kind::Sorn, 40, false, {"s{80,4,0}", "s{80,4,1}", "s{80,4,2}"}, 60},
+      {"Aster, stop", Kind::Aster, 10, false, {"s{80,12,3126,30}", "s{80,12,3156,30}"}, 30},
+      {"scope read, stop", Kind::Scope, 40, false, {"s{88,2,0,30}", "s{88,2,30,30}"}, 60},
+      {"Sorn II or Qor, abandon", Kind::Sorn, 10, true, {"s{80,4,0}"}, 10},
+      {"Aster, abandon", Kind::Aster, 10, true, {"s{80,12,3126,30}"}, 10},
+      {"scope read, abandon", Kind::Scope, 40, true, {"s{88,2,0,30}", "s{88,2,30,30}"}, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBox box;
+    box.answer = [&](const std::string& r, int) {
+      switch (c.kind) {
+        case Kind::Sorn: return SornBlockFor(BlockOf(r), 90);
+        case Kind::Aster: return AsterBlockFor(r, 90);
+        case Kind::Scope: break;
+      }
+      return ScopeBlockFor(r, 90);
+    };
+    BankDownload dl(c.kind == Kind::Aster, Bank(2, 0.001, 12, 0, 0, 90));
+    ScopeRead read(ChannelA(), 0.001, 90);
+    BlockTransfer& transfer = c.kind == Kind::Scope ? static_cast<BlockTransfer&>(read) : dl;
+    Collector out;
+    if (c.abandon) out.stopAfter = c.atRecord;  // the component refuses further records
+    out.onRecord = [&] {
+      if (static_cast<int>(out.records.size()) != c.atRecord) return;
+      (c.abandon ? box.abandoned : box.stopped) = true;
+    };
+    EXPECT_EQ(RunBlockTransfer(transfer, box, out.Callback(), {}), TransferStep::Done);
+    EXPECT_EQ(box.requests, c.requests);
+    ASSERT_EQ(out.records.size(), c.records);
+    const std::string first = c.kind == Kind::Scope ? "0," : "1,";
+    EXPECT_EQ(out.records.front().substr(0, 2), first);
+  }
+}
 
-  // From another host event during a wait.
+// A stop from another host event during a wait (no block under way): nothing
+// more is asked.
+TEST(BlockTransfer, StopDuringAWaitEndsTheTransfer) {
   FakeBox idle;
   idle.stopAtWait = 3;
-  BankDownload dl2(false, Bank(0, 0.001, 12, 0, 0, 90));
+  BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 90));
   Collector none;
-  EXPECT_EQ(RunBlockTransfer(dl2, idle, none.Callback(), {}), TransferStep::Done);
+  EXPECT_EQ(RunBlockTransfer(dl, idle, none.Callback(), {}), TransferStep::Done);
   EXPECT_EQ(idle.requests.size(), 1u);
   EXPECT_EQ(idle.waits, 3);
+  EXPECT_TRUE(none.records.empty());
 }
 
 TEST(BlockTransfer, ScopeReadToTheEndWithAnEmptyBlockOnTheWay) {
@@ -226,20 +332,15 @@ TEST(BlockTransfer, LateReplyIsNeverTakenForTheNextBlock) {
   {
     FakeBox box;
     box.piece = 40;
-    box.answer = [](const std::string& r, int) {
-      const int address = std::stoi(r.substr(8)) - 3126;
-      std::vector<std::int32_t> raw;
-      for (int i = address; i < std::min(address + 30, 75); ++i) raw.push_back(Sample(i));
-      return Text(EncodeDataBlock(raw, BlockFormat::Aster, true));
-    };
+    box.answer = [](const std::string& r, int) { return AsterBlockFor(r, 75); };
     box.lateBy = [](int nth) { return nth == 2 ? kLate : 0; };
     BankDownload dl(true, Bank(2, 0.001, 12, 0, 0, 75));
     Collector out;
     EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), wait), TransferStep::Done);
     EXPECT_EQ(std::count(box.requests.begin(), box.requests.end(), "s{80,12,3126,30}"), 1);
     EXPECT_GE(std::count(box.requests.begin(), box.requests.end(), "s{80,12,3156,30}"), 2);
-    EXPECT_EQ(box.requests.back(), "s{80,12,3186,30}");
     EXPECT_EQ(std::count(box.requests.begin(), box.requests.end(), "s{80,12,3186,30}"), 1);
+    EXPECT_EQ(box.requests.back(), "s{80,12,3216,30}");  // after the last block
     ASSERT_EQ(out.records.size(), 75u);
     for (int i = 0; i < 75; ++i)
       EXPECT_EQ(out.records[static_cast<std::size_t>(i)], std::to_string(i + 1) + "," + FormatFixed(i * 0.001, 10, 8) +
@@ -249,17 +350,9 @@ TEST(BlockTransfer, LateReplyIsNeverTakenForTheNextBlock) {
   {
     FakeBox box;
     box.piece = 40;
-    box.answer = [](const std::string& r, int) {
-      const int pos = std::stoi(r.substr(7));
-      std::vector<std::int32_t> raw;
-      for (int i = pos; i < std::min(pos + 30, 90); ++i) raw.push_back(i * 10000);
-      return Text(EncodeDataBlock(raw, BlockFormat::Scope, true));
-    };
+    box.answer = [](const std::string& r, int) { return ScopeBlockFor(r, 90); };
     box.lateBy = [](int nth) { return nth == 1 ? kLate : 0; };
-    ScopeColumns one;
-    one.map[0] = 0;
-    one.count = 1;
-    ScopeRead read(one, 0.001, 90);
+    ScopeRead read(ChannelA(), 0.001, 90);
     Collector out;
     EXPECT_EQ(RunBlockTransfer(read, box, out.Callback(), wait), TransferStep::Done);
     ASSERT_EQ(out.records.size(), 90u);
@@ -280,7 +373,8 @@ TEST(BlockTransfer, LostRequestDoesNotShiftTheAnswersAfterIt) {
   Collector out;
   const BlockWait wait{5, 20, 0};
   EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), wait), TransferStep::Done);
-  EXPECT_EQ(box.requests, (std::vector<std::string>{"s{80,4,0}", "s{80,4,0}", "s{80,4,1}", "s{80,4,2}"}));
+  EXPECT_EQ(box.requests,
+            (std::vector<std::string>{"s{80,4,0}", "s{80,4,0}", "s{80,4,1}", "s{80,4,2}", "s{80,4,3}"}));
   ASSERT_EQ(out.records.size(), 75u);
   EXPECT_EQ(out.records[74], "75,0.07400000,21875.924200,0.0,0.0;");
 }

@@ -148,7 +148,7 @@ TEST(ScopeRead, EmptyBlocksAreAskedForAgainAsLongAsTheTimeBaseNeedsToSampleTheRo
   }
 }
 
-TEST(ScopeRead, HandlerStopEndsTheRead) {
+TEST(ScopeRead, RefusedRecordEndsTheReadAtOnce) {
   ScopeRead read(ParseScopeSensorList("1"), 0.001, 200);
   Collector out;
   out.stopAfter = 5;

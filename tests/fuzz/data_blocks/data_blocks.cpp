@@ -86,6 +86,7 @@ class Box final : public BlockLink {
     Take(count);
   }
   bool Stopped() override { return waits_ > 5000; }
+  bool Abandoned() override { return false; }
 
  private:
   // Counts the values of a good block among bytes that leave the buffer.
