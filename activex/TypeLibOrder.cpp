@@ -111,14 +111,11 @@ Layout Read(const Image& f) {
     if (kind != kEnum && kind != kInterface && kind != kDispatch && kind != kCoclass)
       throw FormatError("a record, alias, union or module: its references are not handled");
     // Members: the length of their records, the records, then an id, a name
-    // and an offset for each. Without members the offset is the file's end.
+    // and an offset for each.
     const std::int32_t elements = f.Word(at + kElementsAt);
     const std::size_t members = std::size_t(elements & 0xFFFF) + std::size_t((elements >> 16) & 0xFFFF);
+    if (members == 0) continue;
     const std::size_t data = Unsigned(f.Word(at + kMembersAt), "a member offset");
-    if (members == 0) {
-      f.Need(data, 0, "members");
-      continue;
-    }
     const std::size_t records = Unsigned(f.Word(data), "a member length");
     f.Need(data + 4, records, "members");
     f.Need(data + 4 + records, members * kMemberIndexBytes, "members");

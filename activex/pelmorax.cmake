@@ -5,13 +5,13 @@ set(_ax ${CMAKE_CURRENT_LIST_DIR})
 
 # The registration keys as data: no Windows API, built in every tree.
 pel_portable_library(pel_activex_registration SOURCES ${_ax}/RegistrationTable.cpp)
-# The order of the type library's descriptions (TypeLibOrder.h), for the
-# native tree's tests; the Windows trees build it as a tool of the build host.
-pel_portable_library(pel_activex_typelib_order SOURCES ${_ax}/TypeLibOrder.cpp)
+# The type library's descriptions in their published order. widl numbers an
+# enumeration when a member first names it, which puts the four right after
+# IPelmoraX: PelmoraX.tlb is widl's library reordered (TypeLibOrder.h), by a
+# tool of the build host in the Windows trees; the native tree tests it.
 set(PEL_TYPELIB_ORDER IPelmoraX IPelmoraXEvents PelmoraX TxPWMOption TxSensorRangeType TxHighSpeedRunMode TxCHInput)
+pel_portable_library(pel_activex_typelib_order SOURCES ${_ax}/TypeLibOrder.cpp)
 
-# widl writes an enumeration as soon as a member names it, so they would
-# stand right after IPelmoraX: PelmoraX.tlb is its library reordered.
 set(_gen ${PROJECT_BINARY_DIR}/generated/activex)
 find_program(PEL_WIDL NAMES widl)
 find_path(PEL_WINE_IDL_DIR oaidl.idl PATHS /usr/include/wine/wine/windows NO_CMAKE_FIND_ROOT_PATH)

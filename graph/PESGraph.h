@@ -21,9 +21,9 @@
 #include <string>
 
 #include "graph/EngineApi.h"
-#include "platform/DragControl.h"
 #include "graphengine/GraphEnums.h"
 #include "graphengine/PESGraphProperties.h"
+#include "platform/DragControl.h"
 
 class PESGraph;
 
@@ -231,13 +231,13 @@ class PESGraph final : public pel::DragControl {
   bool SetCursorOver();
   // A cursor number's cursor; false for the window's own.
   static bool SharedCursorHandle(TCursor number, HCURSOR& cursor);
+  static LRESULT CALLBACK ParentSized(HWND parent, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
 
-  // drags (PESGraphFramework.cpp)
+  // the control's part in drags (PESGraphFramework.cpp)
   bool DragOver(pel::DragControl& source, POINT at, pel::DragState state) override;
   void DragDrop(pel::DragControl& source, POINT at) override;
   void EndDrag(pel::DragControl* target, POINT at) override;
   HCURSOR DragCursorHandle() const override;
-  static LRESULT CALLBACK ParentSized(HWND parent, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
 
   // the framework's own handling of input
   void FrameworkMouseDown(TMouseButton button, WPARAM wp, LPARAM lp, bool dbl);
