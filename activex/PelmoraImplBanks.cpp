@@ -12,7 +12,9 @@ HRESULT TPelmoraX::HighSpeedSetting(LONG pCH, double pSpeed, LONG* v) {
   return Get(v, [&] { return D()->HighSpeedSetting(pCH, pSpeed); });
 }
 HRESULT TPelmoraX::HighSpeedExperiment(VARIANT_BOOL pRun, ComHighSpeedRunMode pMode, LONG* v) {
-  // The mode goes on as a number.
+  // The mode goes on as the host's number: the link's type is as wide, so no
+  // number turns into another mode.
+  static_assert(sizeof(TxHighSpeedRunMode) == sizeof(ComHighSpeedRunMode));
   return Get(v, [&] { return D()->HighSpeedExperiment(FromBool(pRun), static_cast<TxHighSpeedRunMode>(pMode)); });
 }
 HRESULT TPelmoraX::HighSpeedExplorer(LONG* v) {

@@ -1,12 +1,16 @@
 #pragma once
 // State of high-speed captures, memory-bank downloads and scope reads, kept
 // once per process (in LinkProcessState) and touched on the main thread only.
+#include <cstdint>
+
 #include "devicelink/records/BankRecords.h"
 #include "devicelink/records/ScopeRecords.h"
 
 // How HighSpeedExperiment starts an Aster capture: by command ("s{80,1}") or
 // from the interface's own trigger ("s{83}"); other models take "s{80,1}".
-enum class TxHighSpeedRunMode : unsigned char { CommandMode, InterfaceMode };
+// A COM host passes its 32-bit number on unchanged, so the type holds all of
+// them: only InterfaceMode itself is InterfaceMode.
+enum class TxHighSpeedRunMode : std::int32_t { CommandMode, InterfaceMode };
 
 namespace pel::link {
 

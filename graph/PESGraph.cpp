@@ -47,6 +47,8 @@ PESGraph::PESGraph(const pel::graph::EngineApi& engine, bool designing) : engine
 }
 
 PESGraph::~PESGraph() {
+  // No drag calls this control from here on; one from it ends now.
+  pel::DetachDragControl(hwnd_, *this);
   if (engineHandle_) {
     engine_.destroy(engineHandle_);
     engineHandle_ = nullptr;
@@ -76,6 +78,7 @@ void PESGraph::Parent(HWND parent) {
 
 LRESULT PESGraph::OnCreate(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT r = Default(msg, wp, lp);
+  pel::AttachDragControl(hwnd_, *this);
   GetClientRect(hwnd_, &working_);
   HWND made = engine_.create(reinterpret_cast<UINT_PTR>(engineHandle_), 0, &working_, hwnd_, kWindowObjectId);
   if (!made) return r;  // stays on the windowless object

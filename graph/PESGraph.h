@@ -23,6 +23,7 @@
 #include "graph/EngineApi.h"
 #include "graphengine/GraphEnums.h"
 #include "graphengine/PESGraphProperties.h"
+#include "platform/DragControl.h"
 
 class PESGraph;
 
@@ -67,8 +68,16 @@ using TMouseMoveEvent = std::function<void(PESGraph& sender, unsigned shift, int
 // A handler that sets key to 0 swallows it for the engine too.
 using TKeyEvent = std::function<void(PESGraph& sender, WORD& key, unsigned shift)>;
 using TKeyPressEvent = std::function<void(PESGraph& sender, wchar_t& key)>;
+// Drags the host starts (BeginDrag); source and target are the controls of
+// the drag, target null when it went nowhere. Accept comes in true: without
+// an OnDragOver the control takes no drop.
+using TDragState = pel::DragState;
+using TDragOverEvent = std::function<void(PESGraph& sender, pel::DragControl* source, int x, int y,
+                                          TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(PESGraph& sender, pel::DragControl* source, int x, int y)>;
+using TEndDragEvent = std::function<void(PESGraph& sender, pel::DragControl* target, int x, int y)>;
 
-class PESGraph {
+class PESGraph final : public pel::DragControl {
  public:
   // designing: the control sits in a form designer; setters then refresh
   // the picture themselves and input does not reach the engine.
@@ -106,9 +115,14 @@ class PESGraph {
   // The mouse cursor over the control.
   TCursor Cursor() const { return cursor_; }
   void Cursor(TCursor v) { cursor_ = v; }
-  // Kept for a drag that a host starts; the control starts none itself.
+  // The cursor over the control while a drag accepted here goes on.
   TCursor DragCursor() const { return dragCursor_; }
   void DragCursor(TCursor v) { dragCursor_ = v; }
+  // Starts a drag from this control (see platform/DragControl.h), typically
+  // from OnMouseDown; the control starts none itself. False without a window
+  // or while a drag runs.
+  bool BeginDrag();
+  bool Dragging() const { return pel::Dragging(*this); }
   // Docks the control in its parent's client area, also as the parent resizes.
   TAlign Align() const { return align_; }
   void Align(TAlign v);
@@ -176,7 +190,9 @@ class PESGraph {
   X(TGridNumber2, OnGridNumber)                                                                \
   X(TNotifyEvent, OnClick) X(TNotifyEvent, OnDblClick) X(TMouseEvent, OnMouseDown)             \
   X(TMouseMoveEvent, OnMouseMove) X(TMouseEvent, OnMouseUp) X(TNotifyEvent, OnEnter)           \
-  X(TKeyEvent, OnKeyUp) X(TKeyEvent, OnKeyDown) X(TNotifyEvent, OnExit) X(TKeyPressEvent, OnKeyPress)
+  X(TKeyEvent, OnKeyUp) X(TKeyEvent, OnKeyDown) X(TNotifyEvent, OnExit)                        \
+  X(TKeyPressEvent, OnKeyPress) X(TDragOverEvent, OnDragOver) X(TDragDropEvent, OnDragDrop)    \
+  X(TEndDragEvent, OnEndDrag)
 #define PEL_GRAPH_EVENT_ACCESSORS(type, name)   \
   const type& name() const { return name##_; } \
   void name(type h) { name##_ = std::move(h); }
@@ -213,7 +229,15 @@ class PESGraph {
   void Realign();
   void UpdateHint();
   bool SetCursorOver();
+  // A cursor number's cursor; false for the window's own.
+  static bool SharedCursorHandle(TCursor number, HCURSOR& cursor);
   static LRESULT CALLBACK ParentSized(HWND parent, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+
+  // the control's part in drags (PESGraphFramework.cpp)
+  bool DragOver(pel::DragControl& source, POINT at, pel::DragState state) override;
+  void DragDrop(pel::DragControl& source, POINT at) override;
+  void EndDrag(pel::DragControl* target, POINT at) override;
+  HCURSOR DragCursorHandle() const override;
 
   // the framework's own handling of input
   void FrameworkMouseDown(TMouseButton button, WPARAM wp, LPARAM lp, bool dbl);

@@ -1,6 +1,6 @@
 // PESGraph: the window framework's properties that act on the control's
 // window: cursor, alignment in the parent, context help id, hint tip and
-// place in the Tab order.
+// place in the Tab order; and the control's part in drags.
 #include "graph/PESGraph.h"
 
 #include <commctrl.h>
@@ -38,18 +38,49 @@ void PESGraph::ApplyFrameworkProperties() {
   UpdateHint();
 }
 
-bool PESGraph::SetCursorOver() {
-  if (cursor_ == 0) return false;  // the window's own cursor
-  if (cursor_ == kNoCursor) {
-    SetCursor(nullptr);
+bool PESGraph::SharedCursorHandle(TCursor number, HCURSOR& cursor) {
+  if (number == kNoCursor) {
+    cursor = nullptr;
     return true;
   }
   for (const SharedCursor& c : kSharedCursors) {
-    if (c.number != cursor_) continue;
-    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(c.systemId)));
+    if (c.number != number) continue;
+    cursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(c.systemId));
     return true;
   }
-  return false;  // a number of no shared cursor: the window's own
+  return false;  // 0, or a number of no shared cursor: the window's own
+}
+
+bool PESGraph::SetCursorOver() {
+  HCURSOR cursor = nullptr;
+  if (!SharedCursorHandle(cursor_, cursor)) return false;
+  SetCursor(cursor);
+  return true;
+}
+
+// ---- drags ----
+
+bool PESGraph::BeginDrag() { return hwnd_ && pel::BeginDrag(hwnd_); }
+
+bool PESGraph::DragOver(pel::DragControl& source, POINT at, pel::DragState state) {
+  bool accept = static_cast<bool>(OnDragOver_);
+  if (OnDragOver_) OnDragOver_(*this, &source, at.x, at.y, state, accept);
+  return accept;
+}
+
+void PESGraph::DragDrop(pel::DragControl& source, POINT at) {
+  if (OnDragDrop_) OnDragDrop_(*this, &source, at.x, at.y);
+}
+
+void PESGraph::EndDrag(pel::DragControl* target, POINT at) {
+  leftPressed_ = false;  // the press became a drag, not a click
+  if (OnEndDrag_) OnEndDrag_(*this, target, at.x, at.y);
+}
+
+HCURSOR PESGraph::DragCursorHandle() const {
+  HCURSOR cursor = nullptr;
+  if (SharedCursorHandle(dragCursor_, cursor)) return cursor;
+  return hwnd_ ? reinterpret_cast<HCURSOR>(GetClassLongPtrW(hwnd_, GCLP_HCURSOR)) : nullptr;
 }
 
 void PESGraph::Align(TAlign v) {

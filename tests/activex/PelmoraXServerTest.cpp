@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -380,17 +381,82 @@ TEST_F(TypeLibrary, LibraryAttributesAndTypes) {
   EXPECT_STREQ(doc, L"PelmoraX Library");
   SysFreeString(name);
   SysFreeString(doc);
-  // The seven type descriptions, each once.
-  std::vector<std::wstring> names;
-  for (UINT i = 0; i < tl->GetTypeInfoCount(); ++i) {
+  // The seven type descriptions, in their order: by index, by name and by GUID.
+  struct Type {
+    const wchar_t* name;
+    TYPEKIND kind;
+    const GUID* guid;  // null: the enumerations' GUIDs are not exported
+  };
+  const Type types[] = {
+      {L"IPelmoraX", TKIND_DISPATCH, &IID_IPelmoraX},   {L"IPelmoraXEvents", TKIND_DISPATCH, &DIID_IPelmoraXEvents},
+      {L"PelmoraX", TKIND_COCLASS, &CLSID_PelmoraX},    {L"TxPWMOption", TKIND_ENUM, nullptr},
+      {L"TxSensorRangeType", TKIND_ENUM, nullptr},      {L"TxHighSpeedRunMode", TKIND_ENUM, nullptr},
+      {L"TxCHInput", TKIND_ENUM, nullptr},
+  };
+  ASSERT_EQ(tl->GetTypeInfoCount(), std::size(types));
+  for (UINT i = 0; i < std::size(types); ++i) {
+    SCOPED_TRACE(i);
     BSTR n = nullptr;
-    tl->GetDocumentation(static_cast<INT>(i), &n, nullptr, nullptr, nullptr);
-    names.push_back(n);
-    SysFreeString(n);
+    ASSERT_EQ(tl->GetDocumentation(static_cast<INT>(i), &n, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(TakeText(n), types[i].name);
+    TYPEKIND kind = TKIND_MAX;
+    ASSERT_EQ(tl->GetTypeInfoType(i, &kind), S_OK);
+    EXPECT_EQ(kind, types[i].kind);
+    ITypeInfo* ti = nullptr;
+    ASSERT_EQ(tl->GetTypeInfo(i, &ti), S_OK);
+    EXPECT_EQ(nameOf(ti, MEMBERID_NIL), types[i].name);
+    ti->Release();
+    if (types[i].guid) {
+      ITypeInfo* byGuid = info(*types[i].guid);
+      ASSERT_NE(byGuid, nullptr);
+      ITypeLib* lib = nullptr;
+      UINT index = 99;
+      ASSERT_EQ(byGuid->GetContainingTypeLib(&lib, &index), S_OK);
+      EXPECT_EQ(index, i);
+      lib->Release();
+      byGuid->Release();
+    }
   }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"IPelmoraX", L"IPelmoraXEvents", L"PelmoraX", L"TxCHInput",
-                                               L"TxHighSpeedRunMode", L"TxPWMOption", L"TxSensorRangeType"}));
+}
+
+TEST_F(TypeLibrary, EnumeratedArgumentsAndResultsNameTheirEnumeration) {
+  ITypeInfo* disp = info(IID_IPelmoraX);
+  ASSERT_NE(disp, nullptr);
+  HREFTYPE ref = 0;
+  ASSERT_EQ(disp->GetRefTypeOfImplType(-1, &ref), S_OK);
+  ITypeInfo* vt = nullptr;
+  ASSERT_EQ(disp->GetRefTypeInfo(ref, &vt), S_OK);
+  // Each member that takes or gives an enumeration, and which one.
+  const auto expected = [](const std::wstring& member) -> std::wstring {
+    if (member == L"PWMOptionSetting" || member == L"AControlIndex") return L"TxPWMOption";
+    if (member == L"SensorRangeSetting" || member.rfind(L"SensorRange", 0) == 0) return L"TxSensorRangeType";
+    if (member == L"HighSpeedExperiment") return L"TxHighSpeedRunMode";
+    if (member == L"CHInputMode") return L"TxCHInput";
+    return L"";
+  };
+  int seen = 0;
+  for (UINT i = 0; i < 170; ++i) {
+    FUNCDESC* f = nullptr;
+    ASSERT_EQ(vt->GetFuncDesc(i, &f), S_OK);
+    const std::wstring member = nameOf(vt, f->memid);
+    for (SHORT p = 0; p < f->cParams; ++p) {
+      const TYPEDESC* t = &f->lprgelemdescParam[p].tdesc;
+      if (t->vt == VT_PTR) t = t->lptdesc;
+      if (t->vt != VT_USERDEFINED) continue;
+      SCOPED_TRACE(std::string(member.begin(), member.end()));
+      ITypeInfo* e = nullptr;
+      ASSERT_EQ(vt->GetRefTypeInfo(t->hreftype, &e), S_OK);
+      EXPECT_EQ(nameOf(e, MEMBERID_NIL), expected(member));
+      e->Release();
+      ++seen;
+    }
+    vt->ReleaseFuncDesc(f);
+  }
+  // PWMOptionSetting, SensorRangeSetting, HighSpeedExperiment, AControlIndex,
+  // CHInputMode get and put, SensorRangeA to SensorRangeH.
+  EXPECT_EQ(seen, 14);
+  vt->Release();
+  disp->Release();
 }
 
 TEST_F(TypeLibrary, DualInterfaceMembersInVtableOrder) {

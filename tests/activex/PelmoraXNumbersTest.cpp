@@ -1,0 +1,105 @@
+// Numbers a host passes through the control reach the device link as they
+// are: a mode or a range beyond the enumeration's members is never cut down
+// to one of them. An Aster answers on the pair 55<->56, so the start command
+// of a capture shows which mode the device link took.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "sim/interface/InterfaceSim.h"
+#include "tests/activex/ComClient.h"
+#include "tests/devicelink/ListedPort.h"
+
+namespace {
+using namespace pel::test;
+using pel::reg::Root;
+
+const std::string kMessage = "Software\\VB and VBA Program Settings\\Pelmora\\Message";
+
+bool Holds(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+class ControlNumbers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pel::reg::writeString(Root::CurrentUser, kMessage, "LCID", "1033"));
+    ASSERT_TRUE(box.Put());
+    auto st = sim.settings();
+    st.sensorIds = {12, 0, 0, 0, 0, 0, 0, 0};
+    sim.setSettings(st);
+    sim.startCom(56);
+    ASSERT_TRUE(lib.Loaded());
+    ASSERT_EQ(lib.Call("DllRegisterServer"), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_PelmoraX, nullptr, CLSCTX_INPROC_SERVER, IID_IPelmoraX,
+                               reinterpret_cast<void**>(&px)),
+              S_OK);
+    ASSERT_EQ(px->put_AutoDetect(0), S_OK);  // the COM ports only
+    ASSERT_EQ(px->put_VCPort(55), S_OK);
+    LONG r = -1;
+    ASSERT_EQ(px->InitializeComm(&r), S_OK);
+    ASSERT_EQ(r, 0);
+    BSTR type = nullptr;
+    ASSERT_EQ(px->get_PelmoraType(&type), S_OK);
+    ASSERT_EQ(TakeText(type), L"Aster");
+  }
+  void TearDown() override {
+    if (px) {
+      LONG r = 0;
+      px->CloseComm(&r);
+      px->Release();
+    }
+    sim.stop();
+    pel::reg::deleteTree(Root::CurrentUser, kMessage);
+  }
+  ListedPort box{"PelmoraXNumbersTest55", 55};
+  pel::sim::InterfaceSim sim{pel::sim::Model::Aster};
+  Apartment apartment;
+  Library lib;
+  IPelmoraX* px = nullptr;
+};
+
+TEST_F(ControlNumbers, HighSpeedModeStartsByTriggerOnlyForInterfaceMode) {
+  struct Case {
+    LONG mode;
+    const char* start;
+  };
+  // 257, 65537 and -255 share their low byte with InterfaceMode.
+  const Case cases[] = {
+      {CommandMode, "s{80,1}"}, {InterfaceMode, "s{83}"}, {257, "s{80,1}"},
+      {65537, "s{80,1}"},       {-255, "s{80,1}"},       {2, "s{80,1}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::size_t from = sim.log().size();
+    LONG r = -1;
+    ASSERT_EQ(px->HighSpeedExperiment(VARIANT_TRUE, static_cast<TxHighSpeedRunMode>(c.mode), &r), S_OK);
+    EXPECT_EQ(r, 0);
+    const auto sent = sim.log().textsFrom(from);
+    EXPECT_TRUE(Holds(sent, c.start)) << "no " << c.start;
+    EXPECT_FALSE(Holds(sent, c.start == std::string("s{83}") ? "s{80,1}" : "s{83}"));
+    ASSERT_EQ(px->HighSpeedExperiment(VARIANT_FALSE, CommandMode, &r), S_OK);
+  }
+}
+
+TEST_F(ControlNumbers, SensorRangeBeyondTheMembersIsRefused) {
+  // The device link refuses a range above Sensitivae_Range with 14; cut to
+  // a byte, 258 and -254 would be Sensitivae_Range itself.
+  for (LONG range : {258L, -254L, 3L}) {
+    SCOPED_TRACE(range);
+    LONG r = -1;
+    ASSERT_EQ(px->SensorRangeSetting(1, static_cast<TxSensorRangeType>(range), &r), S_OK);
+    EXPECT_EQ(r, 14);
+    TxSensorRangeType now = Sensitivae_Range;
+    ASSERT_EQ(px->get_SensorRangeA(&now), S_OK);
+    EXPECT_EQ(now, Full_Range);
+  }
+}
+
+}  // namespace
