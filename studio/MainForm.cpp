@@ -40,6 +40,7 @@ TSDIAppForm::TSDIAppForm() = default;
 
 TSDIAppForm::~TSDIAppForm() {
   timer_.reset();
+  display_.reset();
   // FormClose: the link closes before it goes with the form.
   if (link_) {
     try {
@@ -200,6 +201,13 @@ void TSDIAppForm::SetUpConnected() {
     MessageBoxA(hwnd_, e.what(), "Tessaly", MB_OK | MB_ICONERROR);
     return;
   }
+  // Off until a line comes; the model turns it off again when idle.
+  display_ = std::make_unique<pel::Timer>(StudioModel::kDisplayCadenceMs, [this] {
+    try {
+      model_->DisplayTick();
+    } catch (...) {
+    }
+  });
   link_->DataReceived([this](TPelmora&, const std::wstring& d) {
     std::string s;
     s.reserve(d.size());
@@ -323,6 +331,10 @@ void TSDIAppForm::EnableModeCheckBox(bool e) { EnableWindow(check_, e); }
 void TSDIAppForm::SetRunning(bool running) {
   SetWindowTextA(button4_, Text(running ? texts::Stop : texts::Start).c_str());
   EnableWindow(button5_, !running);
+}
+
+void TSDIAppForm::DisplayCadence(bool on) {
+  if (display_) display_->setEnabled(on);
 }
 
 bool TSDIAppForm::AskEraseKept() {
