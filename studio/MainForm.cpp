@@ -40,6 +40,7 @@ TSDIAppForm::TSDIAppForm() = default;
 
 TSDIAppForm::~TSDIAppForm() {
   timer_.reset();
+  display_.reset();
   // FormClose: the link closes before it goes with the form.
   if (link_) {
     try {
@@ -200,6 +201,18 @@ void TSDIAppForm::SetUpConnected() {
     MessageBoxA(hwnd_, e.what(), "Tessaly", MB_OK | MB_ICONERROR);
     return;
   }
+  // A redraw tick no longer than the display cadence is the cadence too, so
+  // that boxes and graph change in one paint; a longer one gets a display
+  // timer of its own, off until a line comes.
+  const unsigned interval = model_->TimerInterval();
+  const bool redrawShows = interval <= StudioModel::kDisplayCadenceMs;
+  if (!redrawShows)
+    display_ = std::make_unique<pel::Timer>(StudioModel::kDisplayCadenceMs, [this] {
+      try {
+        model_->DisplayTick();
+      } catch (...) {
+      }
+    });
   link_->DataReceived([this](TPelmora&, const std::wstring& d) {
     std::string s;
     s.reserve(d.size());
@@ -208,10 +221,11 @@ void TSDIAppForm::SetUpConnected() {
   });
   link_->StartExperiment([this](TPelmora&) { model_->Started(); });
   link_->StopExperiment([this](TPelmora&) { model_->Stopped(); });
-  timer_ = std::make_unique<pel::Timer>(model_->TimerInterval(), [this] {
+  timer_ = std::make_unique<pel::Timer>(interval, [this, redrawShows] {
     // A tick that fails draws nothing; the next one tries again (a box
     // here would come back every tick).
     try {
+      if (redrawShows) model_->DisplayTick();
       model_->TimerTick();
     } catch (...) {
     }
@@ -323,6 +337,10 @@ void TSDIAppForm::EnableModeCheckBox(bool e) { EnableWindow(check_, e); }
 void TSDIAppForm::SetRunning(bool running) {
   SetWindowTextA(button4_, Text(running ? texts::Stop : texts::Start).c_str());
   EnableWindow(button5_, !running);
+}
+
+void TSDIAppForm::DisplayCadence(bool on) {
+  if (display_) display_->setEnabled(on);
 }
 
 bool TSDIAppForm::AskEraseKept() {

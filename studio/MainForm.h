@@ -38,6 +38,7 @@ class TSDIAppForm : public StudioView {
   void EnableChannelGroup(bool enabled) override;
   void EnableModeCheckBox(bool enabled) override;
   void SetRunning(bool running) override;
+  void DisplayCadence(bool on) override;
   bool AskEraseKept() override;
 
  private:
@@ -74,7 +75,8 @@ class TSDIAppForm : public StudioView {
   std::unique_ptr<LinkAdapter> adapter_;
   std::unique_ptr<FormChart> chart_;
   std::unique_ptr<StudioModel> model_;
-  std::unique_ptr<pel::Timer> timer_;
+  std::unique_ptr<pel::Timer> timer_;    // the graph's redraw
+  std::unique_ptr<pel::Timer> display_;  // value boxes and status bar
 };
 
 }  // namespace tessaly

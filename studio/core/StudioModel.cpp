@@ -305,6 +305,14 @@ void StudioModel::BpmStep(int n) {
 void StudioModel::DataLine(const std::string& record) {
   const auto p = SplitText(record, ',');
   if (p.size() < 2) return;
+  TakeLine(p);
+  if (cadence_) return;  // shown on the cadence's next tick
+  ShowNewest();
+  cadence_ = true;
+  view_.DisplayCadence(true);
+}
+
+void StudioModel::TakeLine(const std::vector<std::string>& p) {
   // A piece that is not a number ends the handling of the line there.
   try {
     shown_.time = p[1];
@@ -357,6 +365,7 @@ void StudioModel::Stopped() {
 
 void StudioModel::Capture(int channel) {
   if (channel < 0 || channel > 7) return;
+  ShowNewest();  // the value stored is the one the box shows
   const auto k = static_cast<std::size_t>(channel);
   captured_[k] = true;
   EnsureRows(recordCount_ + 1);
@@ -394,13 +403,21 @@ void StudioModel::TimerTick() {
     bool& busy;
     ~Clear() { busy = false; }
   } clear{timerBusy_};
-  ShowNewest();
   // Only a change of the rows (or a capture) touches the graph.
   if ((fedCount_ != recordCount_ && recordCount_ > 0) || redrawRequest_) {
     redrawRequest_ = false;
     fedCount_ = recordCount_;
     FeedRows(chart_, records_, RedrawWindow(recordCount_, bpmMode_, studioLoopCount_), subsetChannels_, timeMode_);
   }
+}
+
+void StudioModel::DisplayTick() {
+  if (shown_.Any()) {
+    ShowNewest();
+    return;
+  }
+  cadence_ = false;  // an idle studio runs no display timer
+  view_.DisplayCadence(false);
 }
 
 unsigned StudioModel::TimerInterval() const { return TimerIntervalMs(link_.SamplingTime()); }

@@ -32,6 +32,9 @@ class StudioModel {
  public:
   // Rows the record table may hold.
   static constexpr int kMaxRows = 1'000'000;
+  // Longest wait of a data line's values for the value boxes and the
+  // status bar.
+  static constexpr unsigned kDisplayCadenceMs = 100;
 
   StudioModel(StudioLink& link, StudioView& view, ChartSurface& chart, StudioSettings settings);
 
@@ -56,8 +59,11 @@ class StudioModel {
   void Capture(int channel);
   // The mode check box: checked is time mode.
   void ModeSwitch(bool timeMode);
-  // Redraw timer tick.
+  // Redraw timer tick: the graph.
   void TimerTick();
+  // Display cadence tick: shows what the lines since the last show left,
+  // or ends the cadence when no line came.
+  void DisplayTick();
   unsigned TimerInterval() const;
 
   // The clipboard table of the rows held (End).
@@ -89,7 +95,9 @@ class StudioModel {
   void ApplyCapacity();
   void EnsureRows(int rows);
   void BpmStep(int n);
-  // Puts what the lines since the last tick left to show on the window.
+  // Notes what one line of at least two pieces shows.
+  void TakeLine(const std::vector<std::string>& pieces);
+  // Puts what the lines since the last show left to show on the window.
   void ShowNewest();
   std::string Text(const texts::Text& t) const;
   std::string Number(double v) const;
@@ -117,8 +125,10 @@ class StudioModel {
   bool redrawRequest_ = false;
   bool timerBusy_ = false;
   int fedCount_ = 0;  // RecordCount when the graph was last fed
-  // What the data lines left for the value boxes and the status bar; shown
-  // once per tick, so a fast run sets each window text ten times a second.
+  // What the data lines left for the value boxes and the status bar. A
+  // line after a quiet spell shows at once; closer lines wait for the
+  // display cadence's tick, so a fast run sets each window text ten times
+  // a second.
   struct Shown {
     bool counterPending = false;
     long long counter = 0;
@@ -128,7 +138,9 @@ class StudioModel {
     double bpmRate = 0;
     bool analog = false;   // every channel with a sensor
     bool digital = false;  // the digital channel
+    bool Any() const { return counterPending || timePending || bpm || analog || digital; }
   } shown_;
+  bool cadence_ = false;  // the display cadence runs
   std::vector<int> subsetChannels_;
   bool bpmMode_ = false;
   int bpmChannel_ = 0;

@@ -23,6 +23,10 @@ class StudioView {
   virtual void EnableChannelGroup(bool enabled) = 0;
   virtual void EnableModeCheckBox(bool enabled) = 0;
   virtual void SetRunning(bool running) = 0;  // Start/Stop caption, End enabled
+  // While on, the form runs StudioModel::DisplayTick at least every
+  // StudioModel::kDisplayCadenceMs, whatever the redraw timer's interval.
+  // The model turns it off once a tick finds nothing new.
+  virtual void DisplayCadence(bool on) = 0;
   // The question before a new run drops the kept rows; true for Yes.
   virtual bool AskEraseKept() = 0;
 };

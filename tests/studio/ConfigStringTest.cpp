@@ -83,10 +83,16 @@ TEST(ConfigString, LoopCountOfTheStudio) {
   r.read("EL[10]ST[0.1]LC[200]");
   EXPECT_EQ(r.model.StudioLoopCount(), 200);
   EXPECT_TRUE(r.model.BpmMode());
-  // A bad length stands for 900 also at the start of a run.
+  // A bad number stands for its fallback also at the start of a time-mode
+  // run, not for 0 (the link's fastest rate).
   Rig bad;
-  bad.read("EL[?]");
+  bad.read("EL[?]ST[x]");
   EXPECT_DOUBLE_EQ(bad.model.SheetExperimentLength(), 900);
+  EXPECT_DOUBLE_EQ(bad.model.SheetSamplingTime(), 0.2);
+  bad.link.samplingTime = bad.link.experimentLength = 1;
+  bad.model.StartStop();
+  EXPECT_DOUBLE_EQ(bad.link.samplingTime, 0.2);
+  EXPECT_DOUBLE_EQ(bad.link.experimentLength, 900);
 }
 
 TEST(ConfigString, DigitalTagsRelabelAndHideTheModeBox) {

@@ -239,7 +239,7 @@ int FormBench() {
   if (!w) return Fail("no window"), 1;
 
   // One record: the line, the messages it leaves, and its share of the
-  // value box updates of a 100 ms tick at 1000 records/s.
+  // value box updates of a 100 ms display tick at 1000 records/s.
   double record;
   {
     Form f(w, false);
@@ -249,7 +249,7 @@ int FormBench() {
             f.Line();
             Pump();
           }
-          f.model.TimerTick();
+          f.model.DisplayTick();
           Pump();
         },
         20) / 100;

@@ -84,6 +84,7 @@ struct FakeView : StudioView {
   bool eraseAnswer = false;
   int questions = 0;
   int textsSet = 0;  // value box and status bar texts set
+  bool cadence = false;  // the display cadence runs
 
   void SetUnitLabel(int k, const std::string& t) override { unitLabels[static_cast<std::size_t>(k)] = t; }
   void SetValueText(int k, const std::string& t) override {
@@ -105,6 +106,7 @@ struct FakeView : StudioView {
   void EnableChannelGroup(bool e) override { groupEnabled = e; }
   void EnableModeCheckBox(bool e) override { checkBoxEnabled = e; }
   void SetRunning(bool r) override { running = r; }
+  void DisplayCadence(bool on) override { cadence = on; }
   bool AskEraseKept() override {
     ++questions;
     return eraseAnswer;

@@ -1,10 +1,12 @@
 // Runs through the form's logic: rows, capacity, continued runs, event-mode
-// captures, digital lines, beats per minute and the graph feed.
+// captures, digital lines, beats per minute, the value boxes and status bar
+// on their display cadence, and the graph feed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "studio/core/StudioModel.h"
+#include "studio/core/StudioText.h"
 #include "tests/studio/StudioFakes.h"
 
 namespace {
@@ -29,6 +31,10 @@ struct Rig {
     model.Reset();
     model.ReadFromExcel(config);
     model.FinishSetup();
+  }
+  // One tick of the display cadence, when it runs: 100 ms pass.
+  void tick() {
+    if (view.cadence) model.DisplayTick();
   }
   // Start; the link answers with its start event.
   void start() {
@@ -100,7 +106,7 @@ TEST(StudioRun, ContinuedRunGoesOnAfterTheKeptRows) {
   EXPECT_EQ(r.model.RecordCount(), 4);
   // The device numbers again from 1; rows and counter go on.
   EXPECT_EQ(r.feed(1, 50), 8);
-  r.model.TimerTick();
+  r.tick();
   EXPECT_EQ(r.view.status[0], "[12 / 11]");
   EXPECT_EQ(r.model.RecordCount(), 12);
   EXPECT_DOUBLE_EQ(r.model.Records()[6].Time, 0.6000000000000001);
@@ -127,7 +133,7 @@ TEST(StudioRun, BadPieceEndsTheLineThere) {
   r.model.DataLine("2,0.1,1.5,2.5,3.5;");
   EXPECT_EQ(r.model.CurrentValues(), (std::array<double, 8>{1.5, 2.5, 3.5, 0, 0, 0, 0, 0}));
   EXPECT_EQ(r.model.RecordCount(), 0);
-  r.model.TimerTick();
+  r.tick();
   EXPECT_EQ(r.view.status[2], "0.1");  // set before the missing piece
   EXPECT_EQ(r.view.values[0], "");
 }
@@ -143,22 +149,72 @@ TEST(StudioRun, FastRecordLimitIsBoundedByTheTable) {
   EXPECT_EQ(r.link.calls.back(), "Pelmora 1");
 }
 
-TEST(StudioRun, ValueBoxesAndStatusShowTheNewestOncePerTick) {
+// A fast run: the first line shows at once, the lines after it wait for the
+// display tick, which shows only the newest; a tick without a new line ends
+// the cadence, and the next line shows at once again.
+TEST(StudioDisplay, FastLinesShowTheNewestOncePerDisplayTick) {
   Rig r("EL[10]ST[0.01]", {12, -1, 5, -1, -1, -1, -1, -1});
   r.start();
+  auto line = [&](int n) { r.model.DataLine(record(n, (n - 1) * 0.01, {n * 0.5, 0, n * 0.25, 0})); };
   const int before = r.view.textsSet;
-  for (int n = 1; n <= 50; ++n) r.model.DataLine(record(n, (n - 1) * 0.01, {n * 0.5, 0, n * 0.25, 0}));
-  EXPECT_EQ(r.view.textsSet, before);
-  r.model.TimerTick();
+  line(1);
   // The counter, the time and the two boxes with a sensor, once each.
   EXPECT_EQ(r.view.textsSet, before + 4);
+  EXPECT_EQ(r.view.values[0], "0.5");
+  EXPECT_TRUE(r.view.cadence);
+  for (int n = 2; n <= 50; ++n) line(n);
+  EXPECT_EQ(r.view.textsSet, before + 4);
+  r.tick();
+  EXPECT_EQ(r.view.textsSet, before + 8);
   EXPECT_EQ(r.view.status[0], "[50 / 1001]");
   EXPECT_EQ(r.view.status[2], "0.49000000");
   EXPECT_EQ(r.view.values[0], "25");
   EXPECT_EQ(r.view.values[2], "12.5");
-  r.model.TimerTick();  // nothing new
-  EXPECT_EQ(r.view.textsSet, before + 4);
-  EXPECT_EQ(r.model.RecordCount(), 50);  // every line is a row
+  EXPECT_TRUE(r.view.cadence);
+  r.tick();  // nothing new: the cadence ends
+  EXPECT_FALSE(r.view.cadence);
+  EXPECT_EQ(r.view.textsSet, before + 8);
+  line(51);
+  EXPECT_EQ(r.view.status[0], "[51 / 1001]");
+  EXPECT_TRUE(r.view.cadence);
+  EXPECT_EQ(r.model.RecordCount(), 51);  // every line is a row
+  EXPECT_EQ(r.chart.points, 0);          // the graph waits for its own tick
+}
+
+// "EL[600]ST[10]" in event mode: records every 0.2 s, the graph's tick every
+// 10 s. Each line reaches the boxes and the status bar long before that
+// tick, and a capture stores the value its box shows.
+TEST(StudioDisplay, EventModeShowsEachLineBeforeTheGraphTick) {
+  Rig r("EL[600]ST[10]", {12, -1, 5, -1, -1, -1, -1, -1});
+  EXPECT_EQ(r.model.TimerInterval(), 10000u);
+  r.model.ModeSwitch(false);
+  r.start();
+  for (int n = 1; n <= 6; ++n) {
+    const double a = 1 + n * 0.1, c = 3 + n * 0.1;
+    r.model.DataLine(record(n, (n - 1) * 0.2, {a, 0, c, 0}));
+    EXPECT_EQ(r.view.values[0], FormatGeneral(a)) << n;
+    EXPECT_EQ(r.view.values[2], FormatGeneral(c)) << n;
+    EXPECT_EQ(r.view.status[0], "[" + std::to_string(n) + " / 4501]") << n;
+    r.tick();  // the two ticks before the next line
+    r.tick();
+    EXPECT_FALSE(r.view.cadence) << n;  // idle between lines
+  }
+  r.model.Capture(0);
+  EXPECT_EQ(FormatGeneral(r.model.Records()[0].Values[0]), r.view.values[0]);
+  // Two lines within one display tick: the second is not shown yet when
+  // channel C is captured; the capture shows it and stores that value.
+  r.model.DataLine(record(7, 1.2, {1.7, 0, 3.7, 0}));
+  r.model.DataLine(record(8, 1.4, {1.8, 0, 3.8, 0}));
+  EXPECT_EQ(r.view.values[2], "3.7");
+  r.model.Capture(2);
+  EXPECT_EQ(r.view.values[2], "3.8");
+  EXPECT_EQ(r.view.status[0], "[8 / 4501]");
+  ASSERT_EQ(r.model.RecordCount(), 1);
+  EXPECT_EQ(r.model.Records()[0].Values[0], 1.6);
+  EXPECT_EQ(r.model.Records()[0].Values[2], 3.8);
+  EXPECT_EQ(r.chart.points, 0);  // no graph tick so far
+  r.model.TimerTick();
+  EXPECT_EQ(r.chart.points, 1);
 }
 
 TEST(StudioRun, TwoFieldLinesFillTheDigitalChannel) {
@@ -167,8 +223,9 @@ TEST(StudioRun, TwoFieldLinesFillTheDigitalChannel) {
   r.start();
   EXPECT_EQ(r.model.Capacity(), 3);
   r.model.DataLine("1,0.125000;");
+  EXPECT_EQ(r.view.values[2], "0.125");
   r.model.DataLine("2,0.250000;");
-  r.model.TimerTick();
+  r.tick();
   EXPECT_EQ(r.view.values[2], "0.25");
   EXPECT_EQ(r.link.stops, 0);
   r.model.DataLine("3,0.375000;");
@@ -218,15 +275,15 @@ TEST(StudioBpm, RisingCrossingsGiveTheRate) {
   auto line = [&](int n, double v) { r.model.DataLine(record(n, 0, {v, 0, 0, 0})); };
   for (int n = 0; n < 10; ++n) line(n + 1, 1);
   line(11, 3.5);  // row 10, exactly the level: the reference 0.2 s
-  r.model.TimerTick();
+  r.tick();
   EXPECT_EQ(r.view.status[1], "");
   for (int n = 11; n < 20; ++n) line(n + 1, 5);  // stays above: counts once
   for (int n = 20; n < 30; ++n) line(n + 1, 0);
   line(31, 4);  // row 30
-  r.model.TimerTick();
+  r.tick();
   EXPECT_EQ(r.view.status[1], "BPM : 150.000");
   for (int n = 31; n < 40; ++n) line(n + 1, 4);
-  r.model.TimerTick();
+  r.tick();
   EXPECT_EQ(r.view.status[1], "BPM : 150.000");
 }
 

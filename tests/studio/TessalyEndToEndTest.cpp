@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
@@ -158,6 +159,57 @@ TEST_F(TessalyEndToEnd, AFastRunHandsBackEveryRow) {
     ASSERT_EQ(line.substr(line.size() - values.size()), values) << line;
   }
   EXPECT_EQ(lines.back(), "2001\t2\t1\t2\t3\t4");
+}
+
+// An edit control's text: it keeps its own, which another process reads
+// only by asking the control.
+std::string EditText(HWND edit) {
+  char t[64] = {};
+  SendMessageA(edit, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t));
+  return t;
+}
+
+// Event-mode runs at 0.2 s: the value box follows the records as they come,
+// under a sheet sampling time of 10 s (the graph ticks every 10 s, the
+// boxes have a display timer of their own) and of 0.1 s (the graph's 100 ms
+// tick shows them).
+TEST_F(TessalyEndToEnd, EventModeValueBoxFollowsEachRecord) {
+  pel::sim::InterfaceSim sim(pel::sim::Model::SornII);
+  Serve(sim, {12, 0, 0, 0, 0, 0, 0, 0});
+  for (const char* config : {"EL[600]ST[10]", "EL[600]ST[0.1]"}) {
+    SCOPED_TRACE(config);
+    Config(config);
+    Studio studio;
+    ASSERT_TRUE(studio.Start());
+    ASSERT_TRUE(WaitFor([&] { return studio.Enabled(tessaly::ids::Button4); }, 60s)) << "no connected form";
+    SendMessageA(studio.Control(tessaly::ids::CheckBox1), BM_SETCHECK, BST_UNCHECKED, 0);
+    studio.Click(tessaly::ids::CheckBox1);
+    ASSERT_TRUE(
+        WaitFor([&] { return IsWindowVisible(studio.Control(tessaly::ids::CaptureButton[0])) != FALSE; }, 10s))
+        << "no event mode";
+    studio.Click(tessaly::ids::Button4);
+    ASSERT_TRUE(WaitFor([&] { return studio.Text(tessaly::ids::Button4) == "Stop"; }, 10s)) << Commands(sim);
+
+    // Channel A reads 1 plus a tenth of the sample number modulo 10, five
+    // samples a second. Within 8 s, less than one graph tick at 10 s, box
+    // A shows several of them.
+    HWND boxA = studio.Control(tessaly::ids::Edit[0]);
+    std::vector<std::string> seen;
+    WaitFor(
+        [&] {
+          const std::string t = EditText(boxA);
+          if (!t.empty() && std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
+          return seen.size() >= 4;
+        },
+        8s);
+    EXPECT_GE(seen.size(), 4u) << "box A showed " << seen.size() << " values";
+
+    studio.Click(tessaly::ids::Button4);
+    ASSERT_TRUE(WaitFor([&] { return studio.Text(tessaly::ids::Button4) == "Start"; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return studio.Enabled(tessaly::ids::Button5); }, 10s));
+    ASSERT_NO_FATAL_FAILURE(End(studio));
+    EXPECT_EQ(ClipboardText(), "");  // nothing captured
+  }
 }
 
 // The right edges of the status bar's panels, read through the program's memory.

@@ -5,8 +5,8 @@
 // Input: byte 0 flags (1 decimal comma, 2 event mode, 4 erase kept rows),
 // byte 1 the model, bytes 2-9 the sensor IDs of A to H (200 and up: none),
 // then lines: the configuration string, "Qor3", "BPM_Level", "BKGSensor",
-// then data lines; a line "#S" presses Start/Stop, "#T" ticks the timer,
-// "#C<k>" captures channel k, "#M" switches the mode, "#B"/"#E" are the
+// then data lines; a line "#S" presses Start/Stop, "#T" ticks the redraw
+// timer, "#D" the display cadence, "#C<k>" captures channel k, "#M" switches the mode, "#B"/"#E" are the
 // link's start and stop events.
 //
 // Checks: the table never counts more rows than it holds; the hand-back text
@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       switch (line[1]) {
         case 'S': model.StartStop(); break;
         case 'T': model.TimerTick(); break;
+        case 'D': model.DisplayTick(); break;
         case 'C': model.Capture(line.size() > 2 ? line[2] - '0' : 0); break;
         case 'M': model.ModeSwitch(!model.TimeMode()); break;
         case 'B': model.Started(); break;
