@@ -78,6 +78,20 @@ HRESULT EventSink::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* param
   return answer_;
 }
 
+HRESULT CreateControl(const Library& lib, IPelmoraX** px) {
+  const HRESULT hr = lib.Call("DllRegisterServer");
+  if (FAILED(hr)) return hr;
+  return CoCreateInstance(CLSID_PelmoraX, nullptr, CLSCTX_INPROC_SERVER, IID_IPelmoraX, reinterpret_cast<void**>(px));
+}
+
+void CloseAndRelease(IPelmoraX*& px) {
+  if (!px) return;
+  LONG r = 0;
+  px->CloseComm(&r);
+  px->Release();
+  px = nullptr;
+}
+
 HRESULT Connect(IUnknown* control, IUnknown* sink, DWORD* cookie, IConnectionPoint** point) {
   IConnectionPointContainer* cpc = nullptr;
   HRESULT hr = control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));

@@ -80,6 +80,12 @@ class EventSink final : public IDispatch {
   HRESULT answer_;
 };
 
+// Registers the library and creates a control from it; the result of the
+// failing step, else S_OK.
+HRESULT CreateControl(const Library& lib, IPelmoraX** px);
+// A test's end: CloseComm, then the test's reference goes.
+void CloseAndRelease(IPelmoraX*& px);
+
 // Connects sink to the control's connection point; the result of Advise.
 HRESULT Connect(IUnknown* control, IUnknown* sink, DWORD* cookie, IConnectionPoint** point);
 

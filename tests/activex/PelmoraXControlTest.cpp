@@ -24,10 +24,7 @@ class Control : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(lib.Loaded());
-    ASSERT_EQ(lib.Call("DllRegisterServer"), S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_PelmoraX, nullptr, CLSCTX_INPROC_SERVER, IID_IPelmoraX,
-                               reinterpret_cast<void**>(&px)),
-              S_OK);
+    ASSERT_EQ(CreateControl(lib, &px), S_OK);
   }
   void TearDown() override {
     if (px) px->Release();

@@ -36,10 +36,7 @@ class ControlNumbers : public ::testing::Test {
     sim.setSettings(st);
     sim.startCom(56);
     ASSERT_TRUE(lib.Loaded());
-    ASSERT_EQ(lib.Call("DllRegisterServer"), S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_PelmoraX, nullptr, CLSCTX_INPROC_SERVER, IID_IPelmoraX,
-                               reinterpret_cast<void**>(&px)),
-              S_OK);
+    ASSERT_EQ(CreateControl(lib, &px), S_OK);
     ASSERT_EQ(px->put_AutoDetect(0), S_OK);  // the COM ports only
     ASSERT_EQ(px->put_VCPort(55), S_OK);
     LONG r = -1;
@@ -50,11 +47,7 @@ class ControlNumbers : public ::testing::Test {
     ASSERT_EQ(TakeText(type), L"Aster");
   }
   void TearDown() override {
-    if (px) {
-      LONG r = 0;
-      px->CloseComm(&r);
-      px->Release();
-    }
+    CloseAndRelease(px);
     sim.stop();
     pel::reg::deleteTree(Root::CurrentUser, kMessage);
   }

@@ -34,12 +34,8 @@ TEST(ControlReconnect, ContainerReconnectsInsidePelmoraErrorWhenItsPortVanishes)
   Apartment apartment;
   Library lib;
   ASSERT_TRUE(lib.Loaded());
-  ASSERT_EQ(lib.Call("DllRegisterServer"), S_OK);
-
   IPelmoraX* px = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_PelmoraX, nullptr, CLSCTX_INPROC_SERVER, IID_IPelmoraX,
-                             reinterpret_cast<void**>(&px)),
-            S_OK);
+  ASSERT_EQ(CreateControl(lib, &px), S_OK);
   EventSink sink;
   DWORD cookie = 0;
   IConnectionPoint* point = nullptr;

@@ -43,20 +43,13 @@ class SimTcp : public ::testing::Test {
     sim.setSettings(st);
     sim.startTcp(4000);
     ASSERT_TRUE(lib.Loaded());
-    ASSERT_EQ(lib.Call("DllRegisterServer"), S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_PelmoraX, nullptr, CLSCTX_INPROC_SERVER, IID_IPelmoraX,
-                               reinterpret_cast<void**>(&px)),
-              S_OK);
+    ASSERT_EQ(CreateControl(lib, &px), S_OK);
     IConnectionPoint* cp = nullptr;
     ASSERT_EQ(Connect(px, &sink, &cookie, &cp), S_OK);
     cp->Release();
   }
   void TearDown() override {
-    if (px) {
-      LONG r = 0;
-      px->CloseComm(&r);
-      px->Release();
-    }
+    CloseAndRelease(px);
     sim.stop();
     clean();
   }

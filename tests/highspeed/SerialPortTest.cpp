@@ -58,9 +58,20 @@ TEST(SerialPort, RoundTripWithTheSimulatedInterface) {
   EXPECT_EQ(Collect(port, 20), "{PELMORA HS A1.00}\r\n");
 
   // A burst above the ring's size arrives whole while a consumer keeps up.
+  // It goes out at about the line's own pace (115200 baud carries some 11.5
+  // bytes a millisecond): a pty delivers at once, and a consumer held up by
+  // a loaded machine would otherwise lose what a real line had not yet sent.
   const std::string burst = Pattern(10000);
-  ASSERT_TRUE(sim.SendRaw(burst));
-  const std::string got = Collect(port, burst.size());
+  std::atomic<bool> sent{true};
+  std::thread sender([&] {
+    for (std::size_t at = 0; at < burst.size(); at += 500) {
+      if (!sim.SendRaw(burst.substr(at, 500))) sent = false;
+      Sleep(45);
+    }
+  });
+  const std::string got = Collect(port, burst.size(), 15000);
+  sender.join();
+  EXPECT_TRUE(sent);
   EXPECT_EQ(got.size(), burst.size());
   EXPECT_TRUE(got == burst);
 
