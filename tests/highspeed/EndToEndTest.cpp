@@ -69,11 +69,12 @@ TEST(EndToEnd, ProbeListCaptureDownload) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, 1004)));
 
   // Select the first row (buffer 1, 65 samples) with a click on the list.
+  // The dialog writes row, buffer, start and end in that order: wait for the last.
   ClickFirstListRow(GetDlgItem(dlg, 1005));
-  EXPECT_TRUE(WaitFor([&] { return ItemText(dlg, 1018) == "1"; })) << "buffer " << ItemText(dlg, 1018);
+  EXPECT_TRUE(WaitFor([&] { return ItemText(dlg, 1016) == "   65"; })) << "end " << ItemText(dlg, 1016);
+  EXPECT_EQ(ItemText(dlg, 1018), "1");
   EXPECT_EQ(ItemText(dlg, 1019), "0");
   EXPECT_EQ(ItemText(dlg, 1017), "    0");
-  EXPECT_EQ(ItemText(dlg, 1016), "   65");
 
   sim.SetByteWise(true);  // every byte of the frames in a write of its own
   Click(dlg, 1004);

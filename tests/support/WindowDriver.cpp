@@ -1,5 +1,7 @@
 #include "tests/support/WindowDriver.h"
 
+#include <cstdio>
+
 #include <commctrl.h>
 
 namespace windriver {
@@ -139,8 +141,18 @@ bool Process::Start(const std::string& commandLine) {
   Kill();
   STARTUPINFOA si{};
   si.cb = sizeof si;
-  std::string cmd = commandLine;
-  return CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
+  // Under a full test run Wine has been seen to refuse a start now and then
+  // (once in many runs, at once and with no sign of the program): that is
+  // the machine, not the program under test, so a refused start is tried
+  // again a few times before it counts, and the reason is reported.
+  for (int attempt = 0;; ++attempt) {
+    std::string cmd = commandLine;
+    if (CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) return true;
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "CreateProcess failed with %lu: %s\n", static_cast<unsigned long>(error), commandLine.c_str());
+    if (attempt == 3) return false;
+    Sleep(500);
+  }
 }
 
 bool Process::Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
