@@ -16,10 +16,11 @@ class SetupCatalog final : public pel::setup::SensorCatalog {
   // rules run inside property setters, which must not fail on it.
   pel::setup::SensorInfo Describe(int sensorId) const override;
   // Class keys ("SensorMultiRange", "SensorCalibration", "SensorSignInvert")
-  // by their "Sensor<id>" value, any other name as a list in the Message key.
-  // A class value that is not a number throws RegistryValueError to the
-  // caller of the published method, before the rule has changed or sent
-  // anything (calibration points included).
+  // by their "Sensor<id>" value, any other name as a list in the Message key
+  // read up to its first match. A class value, or a list item before the
+  // match, that is not a number throws RegistryValueError to the caller of
+  // the published method, before the rule has changed or sent anything
+  // (calibration points included).
   bool InClass(const std::string& className, int sensorId) const override;
 
  private:
