@@ -54,7 +54,7 @@ PESGraph::~PESGraph() {
     engineHandle_ = nullptr;
     windowCreated_ = false;
   }
-  if (parentHooked_) RemoveWindowSubclass(parent_, &PESGraph::ParentSized, 0);
+  LeaveParentDock();
   if (hwnd_) DestroyWindow(hwnd_);
 }
 

@@ -123,7 +123,8 @@ class PESGraph final : public pel::DragControl {
   // or while a drag runs.
   bool BeginDrag();
   bool Dragging() const { return pel::Dragging(*this); }
-  // Docks the control in its parent's client area, also as the parent resizes.
+  // Docks the control in its parent's client area, also as the parent
+  // resizes; the parent's aligned controls share it (PESGraphAlign.cpp).
   TAlign Align() const { return align_; }
   void Align(TAlign v);
   // The window's context help id (WM_HELP carries it).
@@ -226,12 +227,12 @@ class PESGraph final : public pel::DragControl {
 
   // the framework properties on the window
   void ApplyFrameworkProperties();
-  void Realign();
+  // Out of the parent's aligned controls, whose layout then closes the gap.
+  void LeaveParentDock();
   void UpdateHint();
   bool SetCursorOver();
   // A cursor number's cursor; false for the window's own.
   static bool SharedCursorHandle(TCursor number, HCURSOR& cursor);
-  static LRESULT CALLBACK ParentSized(HWND parent, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
 
   // the control's part in drags (PESGraphFramework.cpp)
   bool DragOver(pel::DragControl& source, POINT at, pel::DragState state) override;
@@ -281,7 +282,6 @@ class PESGraph final : public pel::DragControl {
   bool parentShowHint_ = true;
   int tabOrder_ = -1;          // until the window exists
   HWND tooltip_ = nullptr;     // while a hint shows; owned by the control's window
-  bool parentHooked_ = false;  // the parent's resizes reach Realign
 
   RECT working_{};               // creation, paint, resize and invalidation rectangle
   HWND engineHandle_ = nullptr;  // also the engine's hidden window once the window exists

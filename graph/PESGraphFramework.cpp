@@ -1,6 +1,6 @@
 // PESGraph: the window framework's properties that act on the control's
-// window: cursor, alignment in the parent, context help id, hint tip and
-// place in the Tab order; and the control's part in drags.
+// window: cursor, context help id, hint tip and place in the Tab order; and
+// the control's part in drags. Alignment is in PESGraphAlign.cpp.
 #include "graph/PESGraph.h"
 
 #include <commctrl.h>
@@ -81,41 +81,6 @@ HCURSOR PESGraph::DragCursorHandle() const {
   HCURSOR cursor = nullptr;
   if (SharedCursorHandle(dragCursor_, cursor)) return cursor;
   return hwnd_ ? reinterpret_cast<HCURSOR>(GetClassLongPtrW(hwnd_, GCLP_HCURSOR)) : nullptr;
-}
-
-void PESGraph::Align(TAlign v) {
-  align_ = v;
-  if (!hwnd_) return;
-  if (align_ != TAlign::None && !parentHooked_ && parent_)
-    parentHooked_ = SetWindowSubclass(parent_, &PESGraph::ParentSized, 0, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
-  Realign();
-}
-
-void PESGraph::Realign() {
-  if (!hwnd_ || !parent_ || align_ == TAlign::None) return;
-  RECT c{};
-  GetClientRect(parent_, &c);
-  const int w = c.right - c.left, h = c.bottom - c.top;
-  switch (align_) {
-    case TAlign::Top: SetBounds(0, 0, w, Height()); break;
-    case TAlign::Bottom: SetBounds(0, h - Height(), w, Height()); break;
-    case TAlign::Left: SetBounds(0, 0, Width(), h); break;
-    case TAlign::Right: SetBounds(w - Width(), 0, Width(), h); break;
-    case TAlign::Client: SetBounds(0, 0, w, h); break;
-    case TAlign::None: break;
-  }
-}
-
-LRESULT CALLBACK PESGraph::ParentSized(HWND parent, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
-  auto* graph = reinterpret_cast<PESGraph*>(self);
-  const LRESULT r = DefSubclassProc(parent, msg, wp, lp);
-  if (msg == WM_SIZE) {
-    graph->Realign();
-  } else if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(parent, &PESGraph::ParentSized, 0);
-    graph->parentHooked_ = false;
-  }
-  return r;
 }
 
 void PESGraph::HelpContext(int v) {

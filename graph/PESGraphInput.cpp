@@ -122,6 +122,13 @@ LRESULT PESGraph::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MBUTTONUP:
       FrameworkMouseUp(TMouseButton::mbMiddle, wp, lp);
       return 0;
+    case WM_CAPTURECHANGED:
+      // The release will not reach the control: the press is no click.
+      if (reinterpret_cast<HWND>(lp) != hwnd_) leftPressed_ = false;
+      return Default(msg, wp, lp);
+    case WM_CANCELMODE:
+      leftPressed_ = false;
+      return Default(msg, wp, lp);  // which lets the capture go
     case WM_KEYDOWN:
     case WM_KEYUP: {
       WORD key = static_cast<WORD>(wp);
@@ -197,10 +204,13 @@ void PESGraph::FrameworkMouseDown(TMouseButton button, WPARAM wp, LPARAM lp, boo
 }
 
 void PESGraph::FrameworkMouseUp(TMouseButton button, WPARAM wp, LPARAM lp) {
-  if (GetCapture() == hwnd_) ReleaseCapture();
+  // Taken before the capture goes, whose loss ends the press. A button still
+  // held keeps the capture, so its own release comes here too.
+  const bool clicked = button == TMouseButton::mbLeft && leftPressed_;
+  if (clicked) leftPressed_ = false;
+  if (GetCapture() == hwnd_ && !(wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) ReleaseCapture();
   const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-  if (button == TMouseButton::mbLeft && leftPressed_) {
-    leftPressed_ = false;
+  if (clicked) {
     RECT client{};
     GetClientRect(hwnd_, &client);
     if (PtInRect(&client, pt) && OnClick_) OnClick_(*this);

@@ -6,5 +6,6 @@ set(_graph ${CMAKE_CURRENT_LIST_DIR})
 pel_portable_library(pel_graph_portable SOURCES ${_graph}/PlottingMethod.cpp)
 pel_windows_library(pel_graph
   SOURCES ${_graph}/PESGraph.cpp ${_graph}/PESGraphPaint.cpp ${_graph}/PESGraphInput.cpp
-          ${_graph}/PESGraphFramework.cpp ${_graph}/EngineImports.cpp
+          ${_graph}/PESGraphFramework.cpp ${_graph}/PESGraphAlign.cpp
+          ${_graph}/EngineImports.cpp
   LIBS pel_graph_portable pel_platform_drag PEGRP32D user32 gdi32 comctl32)

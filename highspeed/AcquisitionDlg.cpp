@@ -7,6 +7,7 @@
 
 #include "highspeed/AboutDlg.h"
 #include "highspeed/AcquisitionApp.h"
+#include "highspeed/PortTake.h"
 #include "highspeed/ProbeReply.h"
 #include "highspeed/ui/NumberText.h"
 
@@ -180,10 +181,9 @@ bool CAcquisitionDlg::StartParseThread() {
 
 void CAcquisitionDlg::ProbePort() {
   auto take = [this] {
-    if (!StartParseThread()) return;
-    Sleep(300);
-    port_->PurgeRx();
-    Execute(model_.BeginIdentify());
+    TakeProbedPort(
+        model_, [this] { return StartParseThread(); }, [](int ms) { Sleep(static_cast<DWORD>(ms)); },
+        [this] { port_->PurgeRx(); }, [this](const Effects& fx) { Execute(fx); });
   };
   if (!m_portName.empty()) {
     if (port_->Open(m_portName, 115200)) {

@@ -455,9 +455,16 @@ ControlState AcquisitionModel::Controls() const {
   return ControlsLocked();
 }
 
-Effects AcquisitionModel::BeginIdentify() {
+void AcquisitionModel::SetIdentifyPending(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
-  s_->m_identifyPending = 1;
+  s_->m_identifyPending = on ? 1 : 0;
+}
+
+Effects AcquisitionModel::Identify() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Bytes of a line begun before the command are no part of its reply: kept,
+  // they would give the reply another length, and so another model or none.
+  ClearLine();
   return {Fx(Effect::Send, CmdIdentify())};
 }
 

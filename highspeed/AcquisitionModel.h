@@ -84,8 +84,12 @@ class AcquisitionModel {
   // Parse thread, when the ring is empty: recovery of a stalled download.
   Effects OnIdle(long long nowMs);
 
+  // Dialog thread, taking the probed port (PortTake.h): identification
+  // pending or not, and the identify command.
+  void SetIdentifyPending(bool on);
+  Effects Identify();
+
   // Dialog thread: the user's operations.
-  Effects BeginIdentify();  // the probe is about to send S{10,3}
   Effects Experiment(int channel, float interval, bool levelMode, float level);
   Effects Loading(long long nowMs);
   Effects Delete();

@@ -244,6 +244,28 @@ TEST_F(Control, EventsReachOnlyAConnectedSinkOfTheEventInterface) {
   cp->Release();
 }
 
+// Close ends the event connection too: a container that never disconnects is
+// not kept alive through the control; one that runs it again advises anew.
+TEST_F(Control, CloseLetsTheContainersSinkGo) {
+  DWORD cookie = 0;
+  IConnectionPoint* cp = nullptr;
+  ASSERT_EQ(Connect(px, &sink, &cookie, &cp), S_OK);
+  EXPECT_GT(sink.refs, 0u);
+  IOleObject* ole = nullptr;
+  ASSERT_EQ(px->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+  ASSERT_EQ(ole->Close(OLECLOSE_NOSAVE), S_OK);
+  EXPECT_EQ(sink.refs, 0u);
+  LONG r = 0;
+  ASSERT_EQ(px->Pelmora(-1, &r), S_OK);  // raises error 6
+  EXPECT_TRUE(sink.events.empty());
+  EXPECT_EQ(cp->Unadvise(cookie), CONNECT_E_NOCONNECTION);
+  ASSERT_EQ(cp->Advise(&sink, &cookie), S_OK);
+  ASSERT_EQ(px->Pelmora(-1, &r), S_OK);
+  EXPECT_EQ(sink.Count(202), 1);
+  ole->Release();
+  cp->Release();
+}
+
 // A container window with just enough of a site for in-place activation.
 class Site final : public IOleClientSite, public IOleInPlaceSite {
  public:

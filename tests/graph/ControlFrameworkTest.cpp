@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "tests/graph/ControlRig.h"
@@ -141,6 +142,41 @@ TEST(GraphFramework, AlignDocksInTheParentAndFollowsItsSize) {
   SetWindowPos(host.hwnd, nullptr, 0, 0, 380, 290, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
   EXPECT_TRUE(Same(BoundsIn(rig.graph->Handle()), RECT{30, 40, 230, 160}));
+}
+
+// Aligned controls on one parent share its client area and each follows its
+// resizes; when one goes, the others take its room and go on following.
+TEST(GraphFramework, AlignedControlsShareTheirParentUntilOneGoes) {
+  OwnHost host;
+  RecordingEngine engine;
+  auto make = [&](TAlign align) {
+    auto g = std::make_unique<PESGraph>(RecordingEngine::Api());
+    g->SetBounds(30, 40, 200, 120);
+    g->Align(align);
+    g->Parent(host.hwnd);
+    Pump();
+    return g;
+  };
+  auto top = make(TAlign::Top);
+  auto client = make(TAlign::Client);
+  auto expectShared = [&] {
+    const RECT c = host.Client();
+    EXPECT_TRUE(Same(BoundsIn(top->Handle()), RECT{0, 0, c.right, 120}));
+    EXPECT_TRUE(Same(BoundsIn(client->Handle()), RECT{0, 120, c.right, c.bottom}));
+  };
+  expectShared();
+  SetWindowPos(host.hwnd, nullptr, 0, 0, 380, 290, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  {
+    SCOPED_TRACE("after the parent's resize");
+    expectShared();
+  }
+  top.reset();
+  Pump();
+  EXPECT_TRUE(Same(BoundsIn(client->Handle()), host.Client())) << "the room of the one gone";
+  SetWindowPos(host.hwnd, nullptr, 0, 0, 420, 320, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  EXPECT_TRUE(Same(BoundsIn(client->Handle()), host.Client())) << "after another resize";
 }
 
 TEST(GraphFramework, HelpContextIsTheWindowsContextHelpId) {

@@ -207,6 +207,52 @@ TEST(GraphHotSpot, AHotSpotWithoutHandlerIsSwallowed) {
   EXPECT_TRUE(ev.empty());
 }
 
+// A press whose capture is lost before its release (another window takes
+// the mouse, a cancelled mode) is no click: the next click on a hot spot
+// raises only its hot-spot event.
+TEST(GraphHotSpot, APressWhoseCaptureIsLostIsNoClick) {
+  struct Case {
+    const char* what;
+    void (*lose)(ControlRig& rig);
+  };
+  const Case cases[] = {
+      {"another window takes the capture",
+       [](ControlRig& rig) {
+         SetCapture(rig.host);
+         ReleaseCapture();
+       }},
+      {"capture changed",
+       [](ControlRig& rig) { rig.Send(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(rig.host)); }},
+      {"cancelled mode", [](ControlRig& rig) { rig.Send(WM_CANCELMODE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlRig rig;
+    rig.HookEvents();
+    SetHotSpot(rig.engine, 0, 0, 0);  // the press lands on no hot spot
+    rig.Send(WM_LBUTTONDOWN, MK_LBUTTON, kAt);
+    ASSERT_EQ(GetCapture(), rig.graph->Handle());
+    c.lose(rig);
+    SetHotSpot(rig.engine, 5, 2, 17);
+    rig.Send(WM_LBUTTONDOWN, MK_LBUTTON, kAt);
+    rig.Send(WM_LBUTTONUP, 0, kAt);
+    EXPECT_THAT(rig.events, ElementsAre("MouseDown 0 30 40", "DataHotSpot 0 2 17", "MouseUp 0 30 40"));
+    ReleaseCapture();
+  }
+  // A right click while the left button is held keeps the capture and the press.
+  ControlRig rig;
+  rig.HookEvents();
+  SetHotSpot(rig.engine, 0, 0, 0);
+  rig.Send(WM_LBUTTONDOWN, MK_LBUTTON, kAt);
+  rig.Send(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, kAt);
+  rig.Send(WM_RBUTTONUP, MK_LBUTTON, kAt);
+  EXPECT_EQ(GetCapture(), rig.graph->Handle());
+  rig.Send(WM_LBUTTONUP, 0, kAt);
+  EXPECT_THAT(rig.events,
+              ElementsAre("MouseDown 0 30 40", "MouseDown 1 30 40", "MouseUp 1 30 40", "Click", "MouseUp 0 30 40"));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST(GraphHotSpot, ADoubleClickOnATitleRaisesItTwiceAndNoDblClick) {
   ControlRig rig;
   rig.HookEvents();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "highspeed/AcquisitionModel.h"
+#include "highspeed/PortTake.h"
 #include "highspeed/ReceiveRing.h"
 #include "sim/quillon/QuillonSim.h"
 
@@ -88,8 +89,10 @@ struct Rig {
   auto S(F&& f) {
     return m.With(f);
   }
+  // Takes the port as the probe does, with nothing arriving before the identify.
   void Identify() {
-    Do(m.BeginIdentify());
+    TakeProbedPort(
+        m, [] { return true; }, [](int) {}, [] {}, [this](const Effects& fx) { Do(fx); });
   }
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "highspeed/Dialect.h"
+#include "highspeed/PortTake.h"
 #include "tests/highspeed/ModelRig.h"
 
 namespace quillon::test {
@@ -65,7 +66,8 @@ TEST(Parser, IdentificationByLength) {
   for (Delivery d : kDeliveries) {
     for (const auto& c : cases) {
       Rig r(sim::Model::Aster, d);
-      r.Apply(r.m.BeginIdentify());
+      r.m.SetIdentifyPending(true);
+      r.Apply(r.m.Identify());
       r.sent.clear();
       r.log.clear();
       r.Deliver(c.line);
@@ -83,6 +85,58 @@ TEST(Parser, IdentificationByLength) {
       EXPECT_TRUE(r.m.Controls().experimentEnabled);
     }
   }
+}
+
+// Taking the probed port: what the parse thread meets before "S{10,3}" goes
+// out (what the ring holds since the open, a measurement left running that
+// ends meanwhile) is no reply, and the identification that follows asks for
+// the buffer list once.
+TEST(PortTake, LinesBeforeTheIdentifyCommandHaveNoEffect) {
+  const std::string status = "{0}\r\n", info = Padded('{', "0,1,1,0,0,100", '}', 30);
+  struct Case { const char* what; std::string inRing, meanwhile; };
+  const Case cases[] = {
+      {"an end of measurement", "", status},
+      {"a buffer info", "", info},
+      {"both, the first already in the ring", status, info},
+      {"a line cut short by the purge", "", "{0"},
+  };
+  for (Delivery d : kDeliveries) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      Rig r(sim::Model::Aster, d);
+      std::vector<std::string> steps;
+      const bool taken = TakeProbedPort(
+          r.m,
+          [&] {
+            steps.push_back("start");
+            r.Deliver(c.inRing);
+            return true;
+          },
+          [&](int ms) {
+            steps.push_back("sleep " + std::to_string(ms));
+            r.Deliver(c.meanwhile);
+          },
+          [&] { steps.push_back("purge"); },
+          [&](const Effects& fx) {
+            steps.push_back("identify");
+            r.Do(fx);
+          });
+      EXPECT_TRUE(taken);
+      EXPECT_EQ(steps, (std::vector<std::string>{"start", "sleep 300", "purge", "identify"}));
+      EXPECT_EQ(r.S([](AcquisitionState& s) { return s.m_modelName; }), "PelmoraAster");
+      EXPECT_EQ(r.sent, (std::vector<std::string>{"S{10,3}", "S{80,10}"}));
+      EXPECT_EQ(r.Count(Effect::Message, "QuillonDlg2"), 0);
+    }
+  }
+  // A parse thread that does not start: nothing sent, nothing pending.
+  Rig r;
+  bool after = false;
+  EXPECT_FALSE(TakeProbedPort(
+      r.m, [] { return false; }, [&](int) { after = true; }, [&] { after = true; },
+      [&](const Effects& fx) { r.Do(fx); }));
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(r.sent.empty());
+  EXPECT_EQ(r.S([](AcquisitionState& s) { return s.m_identifyPending; }), 0);
 }
 
 // Aster identified, list of buffers 1, 4 and 16 read with their infos.

@@ -89,7 +89,10 @@ struct Rig {
     static const float kLevels[] = {2.5f, 0.0f, -1.0f, 1e30f};
     if (in.Empty()) return false;
     switch (in.Byte() % 12) {
-      case 0: Apply(model.BeginIdentify()); break;
+      case 0:
+        model.SetIdentifyPending(true);
+        Apply(model.Identify());
+        break;
       case 1: {
         const int channel = 1 + in.Byte() % 3;
         const float interval = in.Pick(kIntervals);
