@@ -129,6 +129,7 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
     if (send) {
       link.Send(current);
       requests.Sent(current);
+      if (link.Abandoned()) return end(TransferStep::Done);
       link.Wait(transfer.BlockPause());
     }
     send = true;
