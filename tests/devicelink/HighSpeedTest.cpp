@@ -15,6 +15,7 @@
 #include "devicelink/records/DataBlock.h"
 #include "devicelink/records/NumberText.h"
 #include "devicelink/sensors/RegistryPaths.h"
+#include "devicelink/sensors/SettingsSource.h"
 #include "FakeLink.h"
 #include "platform/Registry.h"
 
@@ -324,12 +325,17 @@ TEST_F(HighSpeedTest, AsterDirectoryAndErase) {
   EXPECT_EQ(dir.banks[15].bankNumber, 0);
 }
 
+// The bank's text after loading its sensors' texts; a resolution that is
+// not a number reaches the caller as the conversion failure, the texts
+// loaded before it kept.
 TEST_F(HighSpeedTest, BankInfoText) {
   using pel::reg::Root;
   const std::string key = pel::sensors::paths::sensorInfoKey(p->LanguageID()).substr(1);
   const std::string unit = pel::sensors::paths::unitValue(12);
   const std::string messages = std::string(pel::sensors::paths::kMessageKey).substr(1);
+  const std::string resolutions = std::string(pel::sensors::paths::kSensorResolutionKey).substr(1);
   const bool hadMessages = pel::reg::keyExists(Root::CurrentUser, messages);
+  const bool hadResolutions = pel::reg::keyExists(Root::CurrentUser, resolutions);
   ASSERT_TRUE(pel::reg::writeString(Root::CurrentUser, key, unit, "Voltage(V)"));
   Connect(kSorn);
   replies["s{80,3}"] = "[01,00001,00,012,000,000,0017]\r\n";
@@ -340,6 +346,21 @@ TEST_F(HighSpeedTest, BankInfoText) {
   EXPECT_EQ(ch[0].unit, "Voltage(V)");
   EXPECT_EQ(ch[1].unit, "none");
   EXPECT_EQ(ch[2].unit, "none");
+
+  const std::string resolution = pel::sensors::paths::resolutionValue(12, 1);
+  ASSERT_TRUE(pel::reg::writeString(Root::CurrentUser, resolutions, resolution, "half"));
+  EXPECT_THROW(p->ReadBankInfo(1), pel::sensors::RegistryValueError);
+  EXPECT_EQ(ch[0].unit, "Voltage(V)");
+  EXPECT_EQ(ch[1].unit, "") << "the units of A to D were loaded, the bank's \"none\" not set";
+  if (!hadResolutions) {
+    pel::reg::deleteTree(Root::CurrentUser, resolutions);
+  } else {
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, resolutions.c_str(), 0, KEY_SET_VALUE, &k) == ERROR_SUCCESS) {
+      RegDeleteValueA(k, resolution.c_str());
+      RegCloseKey(k);
+    }
+  }
   if (!hadMessages) {
     pel::reg::deleteTree(Root::CurrentUser, messages);
   } else {
