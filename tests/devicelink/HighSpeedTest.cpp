@@ -325,6 +325,36 @@ TEST_F(HighSpeedTest, AsterDirectoryAndErase) {
   EXPECT_EQ(dir.banks[15].bankNumber, 0);
 }
 
+// A directory reply, or an Aster's bank description, that comes in two
+// pieces 50 ms apart is read whole: the wait goes on until its closing
+// bracket, not only until a few characters are in.
+TEST_F(HighSpeedTest, DirectoryRepliesInPiecesAreReadWhole) {
+  const auto inTwoPieces = [this](const std::string& reply) {
+    rig.host->After(3, [this, reply] { Deliver(reply.substr(0, 5)); });
+    rig.host->After(53, [this, reply] { Deliver(reply.substr(5)); });
+    return std::string();
+  };
+  Connect(kSorn);
+  ProcessState().sensors.ch[0].sensorId = 7;
+  answer = [&](const std::string& cmd) {
+    return cmd == "s{80,3}" ? inTwoPieces("[01,00001,00,012,000,005,0003]\r\n") : std::string();
+  };
+  EXPECT_EQ(p->HighSpeedExplorer(), 0);
+  EXPECT_EQ(p->MemoryTotalIndex(), 1);
+  EXPECT_EQ(ProcessState().highSpeed.directory.banks[0].recordsPerChannel, 90);
+
+  SetUp();
+  Connect(kAster);
+  replies["s{80,10}"] = "{1,0}\r\n";
+  answer = [&](const std::string& cmd) {
+    return cmd == "s{80,11,1}" ? inTwoPieces("{00001,00,012,000,005,00090}\r\n") : std::string();
+  };
+  EXPECT_EQ(p->HighSpeedExplorer(), 0);
+  ASSERT_EQ(p->MemoryTotalIndex(), 1);
+  EXPECT_EQ(ProcessState().highSpeed.directory.banks[0].recordsPerChannel, 45);
+  EXPECT_EQ(ProcessState().highSpeed.directory.banks[0].sensorId[2], 5);
+}
+
 // The bank's text after loading its sensors' texts; a resolution that is
 // not a number reaches the caller as the conversion failure, the texts
 // loaded before it kept.
