@@ -61,8 +61,8 @@ class RequestQueue {
   }
   void Taken(const std::string& request, const std::vector<std::uint8_t>& bytes) {
     taken_ = request;
-    takenKnown_ = !bytes.empty();
     takenBytes_ = bytes;
+    takenKnown_ = !bytes.empty();
   }
   // A whole block wait passed with nothing received. A box working through
   // what it owed answers back to back: once one such answer came and then
