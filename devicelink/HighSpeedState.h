@@ -28,6 +28,10 @@ struct HighSpeedState {
   int lastSentTimeIndex = 0;   // sent after a scope read; the scope start resets it
   pel::records::ScopeColumns scopeColumns;
   bool scopeReading = false;   // a ReadScopeData loop runs; false asks it to stop
+
+  // Block answers the box owes to downloads and scope reads that ended
+  // without them; the next transfer drops them. Emptied when the link closes.
+  pel::records::OwedAnswers owedAnswers;
 };
 
 }  // namespace pel::link

@@ -6,40 +6,65 @@ bool ReplyComplete(std::string_view collected) {
   return collected.find('{') != std::string_view::npos && collected.find('}') != std::string_view::npos;
 }
 
-void MapBrackets(std::string& buffer) {
-  for (char& c : buffer) {
+void MapBrackets(std::span<char> text) {
+  for (char& c : text) {
     if (c == '[') c = '{';
     else if (c == ']') c = '}';
   }
 }
 
-bool HoldsFrame(std::string_view buffer) {
-  const auto p = buffer.find('{');
-  return p != std::string_view::npos && buffer.find('}', p + 1) != std::string_view::npos;
+void ReceiveText::clear() {
+  text_.clear();
+  start_ = 0;
+  erased_ = 0;
+  closeAt_ = kNone;
 }
 
-std::string TakeFrame(std::string& buffer, bool frameMode, int& lastFrameLength) {
+void ReceiveText::dropFront(std::size_t count) {
+  start_ += count < size() ? count : size();
+  if (start_ < 4096 || start_ < text_.size() / 2) return;
+  text_.erase(0, start_);
+  erased_ += start_;
+  start_ = 0;
+}
+
+std::string ReceiveText::takeAll() {
+  std::string all = start_ == 0 ? std::move(text_) : text_.substr(start_);
+  clear();
+  return all;
+}
+
+void ReceiveText::mapBrackets() { MapBrackets(std::span<char>(text_).subspan(start_)); }
+
+bool ReceiveText::holdsFrame() {
+  const std::string_view text = view();
+  const auto p = text.find('{');
+  if (p == std::string_view::npos) return false;
+  // Still ahead: only "[" and "]" ever change, and only into brackets.
+  if (closeAt_ != kNone && closeAt_ > Position(p)) return true;
+  const auto c = text.find('}', p + 1);
+  if (c == std::string_view::npos) return false;
+  closeAt_ = Position(c);
+  return true;
+}
+
+std::string TakeFrame(ReceiveText& buffer, bool frameMode, int& lastFrameLength) {
   if (!frameMode) {
-    std::string all;
-    all.swap(buffer);
     lastFrameLength = 0;
-    return all;
+    return buffer.takeAll();
   }
-  for (;;) {
-    const auto p = buffer.find('{');
-    if (p == std::string::npos) return {};
-    const auto e = buffer.find("\r\n", p + 1);
-    if (e == std::string::npos) return {};  // held until its line end arrives
-    const auto q = buffer.find('{', p + 1);
-    if (q != std::string::npos && q < e) {
-      buffer.erase(0, q);
-      continue;
-    }
-    std::string frame = buffer.substr(p, e - p + 1);
-    buffer.erase(0, e + 2);
-    lastFrameLength = static_cast<int>(frame.size());
-    return frame;
-  }
+  const std::string_view text = buffer.view();
+  const auto p = text.find('{');
+  if (p == std::string_view::npos) return {};
+  const auto e = text.find("\r\n", p + 1);
+  if (e == std::string_view::npos) return {};  // held until its line end arrives
+  // A "{" that restarts before the line end drops the text before it, so
+  // the frame begins at the last "{" ahead of its CR.
+  const auto from = text.rfind('{', e);
+  std::string frame(text.substr(from, e - from + 1));
+  buffer.dropFront(e + 2);
+  lastFrameLength = static_cast<int>(frame.size());
+  return frame;
 }
 
 std::string ReplyBody(std::string_view reply) {

@@ -74,12 +74,12 @@ std::string LinkIO::FlushInput() {
   std::string drained;
   if (worker_->IsConnected()) {
     while (worker_->HasReceived()) rx.appendText(worker_->PopReceived());
-    drained = rx.buffer;
+    drained = rx.buffer.view();
   }
   if (serial_->IsOpen()) {
     for (int i = 0; i < 6; ++i) PollInput();
     Host().SleepMs(10);
-    drained = rx.buffer;
+    drained = rx.buffer.view();
   }
   rx.buffer.clear();
   return drained;
@@ -147,11 +147,11 @@ void LinkIO::HandleSocketInput() {
 void LinkIO::Dispatch(std::size_t serialCount, bool fromSocket) {
   auto& rx = State().receive;
   if (!rx.frameMode) return;
-  MapBrackets(rx.buffer);
+  rx.buffer.mapBrackets();
   // Block frames of a Qor are taken only by the ActiveX host, and only from the port.
   const bool fastQor = flavour_.fastQorOverCom && !fromSocket;
   // A handler may close or reopen the link meanwhile: frame mode is asked again each time.
-  while (rx.frameMode && HoldsFrame(rx.buffer)) {
+  while (rx.frameMode && rx.buffer.holdsFrame()) {
     std::string frame = TakeFrame();
     if (frame.empty()) break;  // its line end has not arrived yet
     rx.lastFrame = std::move(frame);

@@ -197,6 +197,8 @@ class TPelmora final : public pel::link::ChannelProperties<TPelmora>, public pel
   int HighSpeedSetting(int pCH, double pSpeed);
   int HighSpeedExperiment(bool pRun, TxHighSpeedRunMode pMode);
   int HighSpeedExplorer();
+  // Loads the bank's sensor texts into channels A to D; a resolution there
+  // that is not a number throws RegistryValueError.
   std::string ReadBankInfo(int pBank);
   // Returns when the download ended: its last block, the bank's limit, or a
   // call with pRun false from an event meanwhile. A box that stops answering

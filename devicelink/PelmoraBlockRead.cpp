@@ -43,6 +43,7 @@ class ComponentBlockLink final : public rec::BlockLink {
   }
   bool Stopped() override { return stopped_(); }
   bool Abandoned() override { return abandoned_(); }
+  bool Receiving() override { return TPelmora::State().receive.binary; }
 
  private:
   TPelmora& p_;
@@ -52,8 +53,9 @@ class ComponentBlockLink final : public rec::BlockLink {
 }  // namespace
 
 bool pel::link::LinkIO::RunBlockRead(rec::BlockTransfer& transfer, const std::function<bool()>& stopped) {
-  // The host's stop ends the transfer after the block under way; a close
-  // asked for from an event, or a host that let go, ends it at once.
+  // The host's stop, from any event the transfer's pumps run, ends the
+  // transfer after the block under way; a close asked for from an event, or
+  // a host that let go, ends it at once.
   const std::function<bool()> abandoned = [&] { return closePending_ || Abandoned(); };
   ComponentBlockLink link(self(), stopped, abandoned);
   const auto deliver = [&](const std::string& record) {
@@ -62,7 +64,8 @@ bool pel::link::LinkIO::RunBlockRead(rec::BlockTransfer& transfer, const std::fu
   };
   rec::BlockWait wait;
   wait.capacity = pel::link::ReceiveState::kRawSize;
-  return rec::RunBlockTransfer(transfer, link, deliver, wait) != rec::TransferStep::Failed;
+  return rec::RunBlockTransfer(transfer, link, deliver, wait, State().highSpeed.owedAnswers) !=
+         rec::TransferStep::Failed;
 }
 
 void TPelmora::LoadMemoryData(int pBank, bool pRun) {

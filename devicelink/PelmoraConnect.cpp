@@ -319,6 +319,7 @@ int TPelmora::CloseCommNow() {
   }
   s.receive.binary = false;
   s.receive.frameMode = false;
+  s.highSpeed.owedAnswers = {};  // whatever the box still sends is no transfer's
   try {
     switch (s.modelState) {
       case model::Usb:

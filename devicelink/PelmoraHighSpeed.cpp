@@ -192,12 +192,10 @@ std::string TPelmora::ReadBankInfo(int pBank) {
     return {};
   }
   const rec::BankRecord& bank = s.highSpeed.directory.banks[static_cast<std::size_t>(pBank - 1)];
-  try {
-    pel::sensors::loadSensorInfo(SensorSettings(), F_.LanguageID, s.sensors, F_.signInvert,
-                                 {bank.sensorId[0], bank.sensorId[1], bank.sensorId[2], bank.sensorId[3]});
-  } catch (...) {
-    // A resolution that is not a number: the texts loaded before it stay.
-  }
+  // A resolution that is not a number reaches the caller, as from every other
+  // sensor load; what was loaded before it stays.
+  pel::sensors::loadSensorInfo(SensorSettings(), F_.LanguageID, s.sensors, F_.signInvert,
+                               {bank.sensorId[0], bank.sensorId[1], bank.sensorId[2], bank.sensorId[3]});
   std::array<std::string, 3> units;
   for (std::size_t i = 0; i < 3; ++i) {
     if (bank.sensorId[i] == 0) s.sensors.ch[i].unit = "none";

@@ -13,7 +13,7 @@ void ReceiveState::appendText(std::string_view text) {
 void ReceiveState::boundText() {
   if (buffer.size() <= kMaxText) return;
   const std::size_t drop = buffer.size() - kMaxText;
-  buffer.erase(0, drop);
+  buffer.dropFront(drop);
   textDropped += drop;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "devicelink/LinkFraming.h"
+
 namespace pel::link {
 
 struct ReceiveState {
@@ -17,7 +19,7 @@ struct ReceiveState {
   // boundText keeps this much of what the dispatch left.
   static constexpr std::size_t kMaxText = 65536;
 
-  std::string buffer;
+  ReceiveText buffer;
   bool binary = false;
   bool frameMode = false;
   std::array<std::uint8_t, kRawSize> raw{};

@@ -3,9 +3,9 @@
 // the request for the current block, wait (bounded) until the bytes its
 // count announces, the check byte and the line end are in, judge the block,
 // and ask again for a bad or missing one within the transfer's retry bound.
-// A stop from the host ends the transfer after the block under way: its
-// records are all built. Free of any transport: the component supplies a
-// BlockLink.
+// A stop from the host, wherever it lands, ends the transfer after the block
+// under way: that block is awaited and its records are all built. Free of any
+// transport: the component supplies a BlockLink.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,6 +56,19 @@ class BlockLink {
   virtual bool Stopped() = 0;
   // The transfer ends at once: nothing more is built or sent.
   virtual bool Abandoned() = 0;
+  // False once received bytes no longer reach Received() (the run that put
+  // the link into binary mode stopped): a block not in by then never comes.
+  virtual bool Receiving() { return true; }
+};
+
+// Answers the box still owes to requests of transfers that ended without
+// them: a block under way at a stop that did not come within the block
+// wait, a request after the last block answered later than that. The box
+// answers in order, so the next transfer on the link drops that many blocks
+// before it takes one as its own. The link keeps it from one transfer to the
+// next and empties it when it closes.
+struct OwedAnswers {
+  int count = 0;
 };
 
 struct BlockWait {
@@ -72,12 +85,15 @@ DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait,
 // Runs the transfer to its end: Done when it finished or was stopped,
 // Failed when its retry bound ran out. A box answers its requests in order,
 // also late ones: each block that comes in answers the oldest request not
-// answered yet, and a block that answers an earlier request than the current
-// one is dropped, so a late reply never stands for a later block. The answer
-// to a request sent after the last block is awaited (one block wait) and
-// dropped, so it never reaches a later transfer.
+// answered yet (those owed from earlier transfers first), and a block that
+// answers an earlier request than the current one is dropped, so a late
+// reply never stands for a later block, nor for a block of a later transfer.
+// After a stop no new block is asked for; the block under way is awaited
+// (one block wait) and built, and a download then sends the request for the
+// next block, whose answer is awaited the same way and dropped. What is still
+// unanswered when the transfer ends is left in owed.
 inline constexpr std::size_t kMaxUnansweredRequests = 32;
 TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& link, const RecordCallback& deliver,
-                              const BlockWait& wait);
+                              const BlockWait& wait, OwedAnswers& owed);
 
 }  // namespace pel::records

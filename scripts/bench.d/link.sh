@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rows of the Windows benchmarks under Wine in a prefix of their own
 # (build/bench-prefix): command round trips over TCP and over a COM pair,
-# a fast run over TCP, the studio's clipboard hand-back.
+# a fast run over TCP, one large received piece of frames dispatched, the
+# studio's clipboard hand-back.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
@@ -40,5 +41,6 @@ bin=build/win64/bin
 bench roundtrip-tcp "$bin/pel_link_bench.exe" roundtrip-tcp
 bench roundtrip-com "$bin/pel_link_bench.exe" roundtrip-com 7 8
 bench fast-run "$bin/pel_link_bench.exe" fast-run
+bench dispatch-piece "$bin/pel_link_bench.exe" dispatch-piece
 bench handback "$bin/pel_handback_bench.exe"
 exit $status

@@ -1,7 +1,8 @@
 // Numbers a host passes through the control reach the device link as they
 // are: a mode or a range beyond the enumeration's members is never cut down
 // to one of them. An Aster answers on the pair 55<->56, so the start command
-// of a capture shows which mode the device link took.
+// of a capture shows which mode the device link took. A registry number that
+// is not one comes back from the member as its failure.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -21,6 +22,7 @@ using namespace pel::test;
 using pel::reg::Root;
 
 const std::string kMessage = "Software\\VB and VBA Program Settings\\Pelmora\\Message";
+const std::string kResolution = "Software\\VB and VBA Program Settings\\Pelmora\\SensorResolution";
 
 bool Holds(const std::vector<std::string>& lines, const std::string& text) {
   return std::find(lines.begin(), lines.end(), text) != lines.end();
@@ -50,6 +52,7 @@ class ControlNumbers : public ::testing::Test {
     CloseAndRelease(px);
     sim.stop();
     pel::reg::deleteTree(Root::CurrentUser, kMessage);
+    pel::reg::deleteTree(Root::CurrentUser, kResolution);
   }
   ListedPort box{"PelmoraXNumbersTest55", 55};
   pel::sim::InterfaceSim sim{pel::sim::Model::Aster};
@@ -93,6 +96,34 @@ TEST_F(ControlNumbers, SensorRangeBeyondTheMembersIsRefused) {
     ASSERT_EQ(px->get_SensorRangeA(&now), S_OK);
     EXPECT_EQ(now, Full_Range);
   }
+}
+
+// ReadBankInfo loads the bank's sensor texts: a resolution there that is not
+// a number fails the member with its description, and no text comes back.
+TEST_F(ControlNumbers, BankInfoWithAResolutionThatIsNoNumberFails) {
+  pel::sim::Bank bank;
+  bank.intervalUnits = 10;
+  bank.sensorIds = {12, 0, 0};
+  for (int i = 0; i < 30; ++i) bank.samples.push_back(i);
+  sim.setBank(0, bank);
+  LONG r = -1;
+  ASSERT_EQ(px->HighSpeedExplorer(&r), S_OK);
+  ASSERT_EQ(r, 0);
+  BSTR info = nullptr;
+  ASSERT_EQ(px->ReadBankInfo(1, &info), S_OK);
+  EXPECT_EQ(TakeText(info).substr(0, 13), L"1,0.00100000,");
+
+  ASSERT_TRUE(pel::reg::writeString(Root::CurrentUser, kResolution, "Resolution12_1", "half"));
+  info = reinterpret_cast<BSTR>(1);
+  EXPECT_EQ(px->ReadBankInfo(1, &info), E_UNEXPECTED);
+  EXPECT_EQ(info, nullptr);
+  IErrorInfo* error = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &error), S_OK);
+  ASSERT_NE(error, nullptr);
+  BSTR description = nullptr;
+  error->GetDescription(&description);
+  EXPECT_NE(TakeText(description).find(L"Resolution12_1"), std::wstring::npos);
+  error->Release();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 //                                     (a linked pair, COMa in SERIALCOMM)
 //   pel_link_bench fast-run           a fast run over TCP at the shortest
 //                                     sampling time the interface streams
+//   pel_link_bench dispatch-piece     5 MB pieces of normal frames that a
+//                                     host held back, taken and delivered
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 
 #include "devicelink/Pelmora.h"
 #include "sim/interface/InterfaceSim.h"
+#include "sim/interface/NormalFrame.h"
+#include "tests/devicelink/FakeLink.h"
 
 namespace {
 
@@ -150,6 +154,64 @@ int FastRun() {
   return stopped ? 0 : 1;
 }
 
+// A run on an Aster over the in-process fakes receives, in one piece, the
+// normal frames of channel A that piled up while its host held the main
+// thread: the time to take every frame and deliver its record.
+int DispatchPiece() {
+  constexpr std::size_t kPieceBytes = 5 * 1000 * 1000;
+  fake::Rig rig;
+  auto p = TPelmora::Create(nullptr, LinkFlavour::Studio(), rig.Env());
+  rig.serial->listed.push_back("COM3");
+  rig.serial->answering["COM3"] = [](const std::string& cmd) -> std::string {
+    if (cmd == "s{10,3}") return "{Pelmora ASTER}\r\n";
+    if (cmd == "s{20}") return "{12,0,0,0}\r\n";
+    if (cmd == "s{20,2}") return "{0,0,0,0,0,0,0,0}\r\n";
+    return "{1}\r\n";
+  };
+  p->AutoDetect(false);
+  p->VCPort(3);
+  if (p->InitializeComm() != 0) {
+    std::fprintf(stderr, "the fake interface did not connect\n");
+    return 1;
+  }
+  p->F_.CheckForExperiment = false;
+  p->AutoStop(false);
+  long long delivered = 0, gaps = 0, last = 0;
+  p->DataReceived([&](TPelmora&, const std::wstring& d) {
+    ++delivered;
+    const long long n = std::wcstoll(d.c_str(), nullptr, 10);
+    if (n != last + 1) ++gaps;
+    last = n;
+  });
+  if (p->Pelmora(true) != 0 || p->ExperimentMode() != 1) {
+    std::fprintf(stderr, "no normal run started\n");
+    return 1;
+  }
+  std::string piece;
+  long long frames = 0;
+  while (piece.size() < kPieceBytes) {
+    const double values[] = {1.0 + static_cast<double>(frames % 1000) / 1000.0};
+    piece += pel::sim::composeNormalFrame(39, values, false) + "\r\n";
+    ++frames;
+  }
+  // The best of three pieces, one after the other in the same run: the
+  // machine's other work only ever adds to a figure.
+  constexpr int kPieces = 3;
+  double best = 0;
+  for (int i = 0; i < kPieces; ++i) {
+    const auto start = Clock::now();
+    rig.serial->Deliver(piece);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    best = i == 0 ? ms : std::min(best, ms);
+    std::fprintf(stderr, "%.1f MB piece: %lld frames, %.1f ms\n", static_cast<double>(piece.size()) / 1e6, frames, ms);
+  }
+  std::fprintf(stderr, "%lld records delivered of %lld, %lld gaps\n", delivered, kPieces * frames, gaps);
+  std::printf("BENCH\tone 5 MB piece of normal frames dispatched (best of %d)\t%.1f\tms\t250\tlower\n", kPieces, best);
+  p->Pelmora(false);
+  // Every frame gives its record, in order.
+  return delivered == kPieces * frames && gaps == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,10 +220,11 @@ int main(int argc, char** argv) {
     if (what == "roundtrip-tcp") return RoundTripTcp();
     if (what == "roundtrip-com" && argc > 3) return RoundTripCom(std::atoi(argv[2]), std::atoi(argv[3]));
     if (what == "fast-run") return FastRun();
+    if (what == "dispatch-piece") return DispatchPiece();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: pel_link_bench roundtrip-tcp | roundtrip-com A B | fast-run\n");
+  std::fprintf(stderr, "usage: pel_link_bench roundtrip-tcp | roundtrip-com A B | fast-run | dispatch-piece\n");
   return 2;
 }

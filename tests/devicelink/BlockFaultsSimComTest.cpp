@@ -1,7 +1,8 @@
 // Memory downloads, scope reads and the bank directory against a simulated
 // interface that misbehaves, over the COM pair 25<->26: one block answered
-// late, a scope buffer still sampling at a slow time base, banks that cannot
-// be read, and a user-set port missing for one connect.
+// late (also while a host's timer stops the transfer), a scope buffer still
+// sampling at a slow time base, banks that cannot be read, and a user-set
+// port missing for one connect.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "devicelink/records/NumberText.h"
+#include "tests/devicelink/HostLoop.h"
 #include "tests/devicelink/SimComTest.h"
 
 namespace {
@@ -75,6 +77,79 @@ TEST_F(BlockFaultsSimCom, ScopeReadWithOneBlockAnsweredLate) {
   EXPECT_GE(sim->log().count("s{88,2,30,30}"), 2u) << "the late block was asked for again";
   ExpectScopeRecords(0.000025);
   EXPECT_EQ(p->Pelmora(false), 0);
+}
+
+// A host's timer stops a download or a scope read while its block 2 is
+// awaited, the box answering that block late: at once when the box got its
+// request, or some time later. Late within the block wait, the transfer ends
+// after block 2 (a download then asks for block 3 and takes that answer off
+// the line); late beyond it, the transfer ends without it. Either way the
+// same transfer again at once reads exactly the box's values.
+TEST_F(BlockFaultsSimCom, StopFromAHostTimerWhileABlockIsLateLeavesNothingForTheNextTransfer) {
+  struct Case {
+    bool scope;
+    int lateMs;
+    int stopAfterMs;  // after the box got block 2's request
+    std::size_t firstRecords;
+  };
+  // A bank of 75 samples of one channel; a scope buffer of two channels (15 records a block).
+  const Case cases[] = {
+      {false, 300, 100, 60}, {false, 900, 0, 30}, {false, 900, 400, 30},
+      {true, 300, 100, 30},  {true, 900, 0, 15},  {true, 900, 400, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scope ? "scope read" : "download") + ", block 2 " + std::to_string(c.lateMs) +
+                 " ms late, stop " + std::to_string(c.stopAfterMs) + " ms after its request");
+    records.clear();
+    if (c.scope) {
+      ASSERT_NO_FATAL_FAILURE(Connect(Model::Qor, "Qor"));
+      ASSERT_NO_FATAL_FAILURE(StartScope(1));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(Connect(Model::Aster, "Aster"));
+      sim->setBank(0, MakeBank(10, {12, 0, 0}, 75));
+      ASSERT_EQ(p->HighSpeedExplorer(), 0);
+      ASSERT_EQ(p->MemoryTotalIndex(), 1);
+    }
+    const std::string block2 = c.scope ? "s{88,2,30,30}" : "s{80,12,30,30}";
+    const std::string block3 = c.scope ? "s{88,2,60,30}" : "s{80,12,60,30}";
+    const auto transfer = [&] { c.scope ? p->ReadScopeData(true) : p->LoadMemoryData(1, true); };
+    LateBlock(2, c.lateMs);
+    sim->log().clear();
+    std::chrono::steady_clock::time_point asked{};
+    bool stopped = false;
+    {
+      hostloop::Timer timer(5, [&] {
+        if (sim->log().count(block2) == 0) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (asked == std::chrono::steady_clock::time_point{}) asked = now;
+        if (now - asked < std::chrono::milliseconds(c.stopAfterMs)) return false;
+        stopped = true;
+        c.scope ? p->ReadScopeData(false) : p->LoadMemoryData(1, false);
+        return true;
+      });
+      transfer();
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(records.size(), c.firstRecords);
+    EXPECT_EQ(errors, c.scope ? std::vector<int>{} : std::vector<int>{27});
+    EXPECT_EQ(sim->log().count(block3), !c.scope && c.firstRecords == 60 ? 1u : 0u)
+        << "a download asks for block 3 only after block 2";
+
+    records.clear();
+    errors.clear();
+    transfer();
+    EXPECT_TRUE(errors.empty());
+    if (c.scope) {
+      ExpectScopeRecords(0.000025);
+      EXPECT_EQ(p->Pelmora(false), 0);
+    } else {
+      ASSERT_EQ(records.size(), 75u);
+      for (int i = 0; i < 75; ++i) EXPECT_EQ(records[static_cast<std::size_t>(i)], BankRecord(i, 0.001)) << i;
+    }
+    EXPECT_EQ(p->RunningMode(), 0);
+    p.reset();
+    sim.reset();
+  }
 }
 
 // At 0.25 s the box needs 25 s for the 100 instants of 20 rows on two

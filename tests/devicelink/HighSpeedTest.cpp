@@ -13,7 +13,9 @@
 
 #include "devicelink/Pelmora.h"
 #include "devicelink/records/DataBlock.h"
+#include "devicelink/records/NumberText.h"
 #include "devicelink/sensors/RegistryPaths.h"
+#include "devicelink/sensors/SettingsSource.h"
 #include "FakeLink.h"
 #include "platform/Registry.h"
 
@@ -323,12 +325,47 @@ TEST_F(HighSpeedTest, AsterDirectoryAndErase) {
   EXPECT_EQ(dir.banks[15].bankNumber, 0);
 }
 
+// A directory reply, or an Aster's bank description, that comes in two
+// pieces 50 ms apart is read whole: the wait goes on until its closing
+// bracket, not only until a few characters are in.
+TEST_F(HighSpeedTest, DirectoryRepliesInPiecesAreReadWhole) {
+  const auto inTwoPieces = [this](const std::string& reply) {
+    rig.host->After(3, [this, reply] { Deliver(reply.substr(0, 5)); });
+    rig.host->After(53, [this, reply] { Deliver(reply.substr(5)); });
+    return std::string();
+  };
+  Connect(kSorn);
+  ProcessState().sensors.ch[0].sensorId = 7;
+  answer = [&](const std::string& cmd) {
+    return cmd == "s{80,3}" ? inTwoPieces("[01,00001,00,012,000,005,0003]\r\n") : std::string();
+  };
+  EXPECT_EQ(p->HighSpeedExplorer(), 0);
+  EXPECT_EQ(p->MemoryTotalIndex(), 1);
+  EXPECT_EQ(ProcessState().highSpeed.directory.banks[0].recordsPerChannel, 90);
+
+  SetUp();
+  Connect(kAster);
+  replies["s{80,10}"] = "{1,0}\r\n";
+  answer = [&](const std::string& cmd) {
+    return cmd == "s{80,11,1}" ? inTwoPieces("{00001,00,012,000,005,00090}\r\n") : std::string();
+  };
+  EXPECT_EQ(p->HighSpeedExplorer(), 0);
+  ASSERT_EQ(p->MemoryTotalIndex(), 1);
+  EXPECT_EQ(ProcessState().highSpeed.directory.banks[0].recordsPerChannel, 45);
+  EXPECT_EQ(ProcessState().highSpeed.directory.banks[0].sensorId[2], 5);
+}
+
+// The bank's text after loading its sensors' texts; a resolution that is
+// not a number reaches the caller as the conversion failure, the texts
+// loaded before it kept.
 TEST_F(HighSpeedTest, BankInfoText) {
   using pel::reg::Root;
   const std::string key = pel::sensors::paths::sensorInfoKey(p->LanguageID()).substr(1);
   const std::string unit = pel::sensors::paths::unitValue(12);
   const std::string messages = std::string(pel::sensors::paths::kMessageKey).substr(1);
+  const std::string resolutions = std::string(pel::sensors::paths::kSensorResolutionKey).substr(1);
   const bool hadMessages = pel::reg::keyExists(Root::CurrentUser, messages);
+  const bool hadResolutions = pel::reg::keyExists(Root::CurrentUser, resolutions);
   ASSERT_TRUE(pel::reg::writeString(Root::CurrentUser, key, unit, "Voltage(V)"));
   Connect(kSorn);
   replies["s{80,3}"] = "[01,00001,00,012,000,000,0017]\r\n";
@@ -339,6 +376,21 @@ TEST_F(HighSpeedTest, BankInfoText) {
   EXPECT_EQ(ch[0].unit, "Voltage(V)");
   EXPECT_EQ(ch[1].unit, "none");
   EXPECT_EQ(ch[2].unit, "none");
+
+  const std::string resolution = pel::sensors::paths::resolutionValue(12, 1);
+  ASSERT_TRUE(pel::reg::writeString(Root::CurrentUser, resolutions, resolution, "half"));
+  EXPECT_THROW(p->ReadBankInfo(1), pel::sensors::RegistryValueError);
+  EXPECT_EQ(ch[0].unit, "Voltage(V)");
+  EXPECT_EQ(ch[1].unit, "") << "the units of A to D were loaded, the bank's \"none\" not set";
+  if (!hadResolutions) {
+    pel::reg::deleteTree(Root::CurrentUser, resolutions);
+  } else {
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, resolutions.c_str(), 0, KEY_SET_VALUE, &k) == ERROR_SUCCESS) {
+      RegDeleteValueA(k, resolution.c_str());
+      RegCloseKey(k);
+    }
+  }
   if (!hadMessages) {
     pel::reg::deleteTree(Root::CurrentUser, messages);
   } else {
@@ -458,6 +510,123 @@ TEST_F(HighSpeedTest, ScopeStartSetsTheBlockPauseToFiftyMilliseconds) {
   EXPECT_EQ(pauses(), (std::vector<int>{50, 50, 50, 50, 50, 50, 50}));
   EXPECT_EQ(p->Pelmora(false), 0);
   EXPECT_TRUE(errors.empty());
+}
+
+// A stop from a host timer while block 2 of a download or a scope read is
+// awaited, in each wait of the loop: in the pumps of its request's send, in
+// the pause after it, in the block wait. The box answers in order and block
+// 2 late: within the block wait (the transfer ends after it, a download's
+// request for block 3 goes out and its answer is taken off the line) or
+// beyond it (the transfer ends without it). A scope run stopped meanwhile
+// ends its read with what is in: its receive side is back in text mode. The
+// same transfer again at once reads exactly the box's values, none shifted.
+TEST_F(HighSpeedTest, StopFromAHostTimerWhileABlockIsAwaitedLeavesNothingForTheNextTransfer) {
+  enum class Stop { Download, ScopeRead, ScopeRun };
+  enum class Where { Send, Pause, BlockWait };
+  using pel::records::FormatFixed;
+  constexpr int kValues = 90;
+  const std::function<void(TPelmora&)> stops[] = {
+      [](TPelmora& c) { c.LoadMemoryData(1, false); },
+      [](TPelmora& c) { c.ReadScopeData(false); },
+      [](TPelmora& c) { c.Pelmora(false); },
+  };
+  for (const Stop stop : {Stop::Download, Stop::ScopeRead, Stop::ScopeRun}) {
+    for (const Where where : {Where::Send, Where::Pause, Where::BlockWait}) {
+      for (const int lateMs : {200, 900}) {
+        const bool scope = stop != Stop::Download;
+        SCOPED_TRACE(std::string(scope ? "scope read" : "download") + ", stopped by " +
+                     (stop == Stop::Download ? "LoadMemoryData" : stop == Stop::ScopeRead ? "ReadScopeData" : "Pelmora") +
+                     " in " + (where == Where::Send ? "the send" : where == Where::Pause ? "the pause" : "the block wait") +
+                     ", block 2 " + std::to_string(lateMs) + " ms late");
+        SetUp();
+        Connect(scope ? kQor : kAster);
+        replies["s{80,10}"] = "{1,0}\r\n";
+        replies["s{80,11,1}"] = "{1,0,12,0,0,90}\r\n";
+        // Block requests are answered in order: one that comes late holds
+        // back the answers after it.
+        const std::string blockRequest = scope ? "s{88,2," : "s{80,12,";
+        int asked = 0;
+        long long due = 0;
+        answer = [&](const std::string& cmd) -> std::string {
+          if (cmd.rfind(blockRequest, 0) != 0) return {};
+          const int from = std::stoi(cmd.substr(blockRequest.size()));
+          std::vector<std::int32_t> raw;
+          for (int i = from; i < std::min(from + 30, kValues); ++i) raw.push_back(i * 10000 + i);
+          const auto bytes = pel::records::EncodeDataBlock(
+              raw, scope ? pel::records::BlockFormat::Scope : pel::records::BlockFormat::Aster, true);
+          due = std::max(due + 2, rig.host->now + (++asked == 2 ? lateMs : 3));
+          rig.host->After(static_cast<int>(due - rig.host->now),
+                          [this, text = std::string(bytes.begin(), bytes.end())] { Deliver(text); });
+          return {};
+        };
+        const auto startScope = [&] {
+          ASSERT_EQ(p->Pelmora(true), 0);
+          p->F_.NoOfData = kValues;
+        };
+        if (scope) {
+          p->SetScopeTime(40);
+          p->SetScopeSensor("1");
+          p->F_.CHInputMode = CHInput::Scope;
+          ASSERT_NO_FATAL_FAILURE(startScope());
+        } else {
+          ASSERT_EQ(p->HighSpeedExplorer(), 0);
+          ASSERT_EQ(p->MemoryTotalIndex(), 1);
+        }
+        const auto transfer = [&] { scope ? p->ReadScopeData(true) : p->LoadMemoryData(1, true); };
+        std::vector<std::string> records;
+        p->DataReceived([&](TPelmora&, const std::wstring& d) { records.emplace_back(d.begin(), d.end()); });
+        // The host's timer, run by the pumps: it stops the transfer once, in
+        // the chosen wait of block 2 (the pumps of a send come first, then
+        // the three of a pause).
+        int pumpsSince = 0;
+        long long sentAt = -1;
+        bool stopped = false;
+        rig.host->onPump = [&] {
+          if (stopped || asked < 2) return;
+          if (sentAt < 0) sentAt = rig.host->now;
+          ++pumpsSince;
+          const bool now = where == Where::Send    ? pumpsSince == 1
+                           : where == Where::Pause ? pumpsSince == 3
+                                                   : rig.host->now >= sentAt + 100;
+          if (!now) return;
+          stopped = true;
+          stops[static_cast<int>(stop)](*p);
+        };
+        transfer();
+        rig.host->onPump = nullptr;
+        ASSERT_TRUE(stopped);
+        // Block 2 is in by the end of the block wait only when 200 ms late,
+        // and the run's stop leaves the read nothing to wait for.
+        const bool block2 = lateMs == 200 && stop != Stop::ScopeRun;
+        EXPECT_EQ(records.size(), block2 ? 60u : 30u);
+        const Strings first = MemorySent();
+        EXPECT_EQ(std::count(first.begin(), first.end(), blockRequest + "60,30}"), !scope && block2 ? 1 : 0)
+            << "a download asks for block 3 only after block 2";
+        EXPECT_EQ(errors, scope ? std::vector<int>{} : std::vector<int>{27}) << "a download's stop reports the busy link";
+
+        errors.clear();
+        records.clear();
+        if (stop == Stop::ScopeRun) {
+          ASSERT_NO_FATAL_FAILURE(startScope());
+        }
+        transfer();
+        EXPECT_TRUE(errors.empty());
+        ASSERT_EQ(records.size(), static_cast<std::size_t>(kValues));
+        for (int i = 0; i < kValues; ++i) {
+          const std::string value = FormatFixed(i + i / 10000.0, 10, 6);
+          EXPECT_EQ(records[static_cast<std::size_t>(i)],
+                    scope ? std::to_string(i) + "," + FormatFixed(i * 0.001, 10, 8) + "," + value +
+                                ",0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00;"
+                          : std::to_string(i + 1) + "," + FormatFixed(i * 0.001, 10, 8) + "," + value + ",0.0,0.0;")
+              << i;
+        }
+        EXPECT_EQ(ProcessState().highSpeed.owedAnswers.count, 0);
+        if (scope) {
+          EXPECT_EQ(p->Pelmora(false), 0);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(HighSpeedTest, EightPortSwitch) {

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 
 namespace hostloop {
 
@@ -22,5 +24,39 @@ bool PumpUntil(F done, std::chrono::milliseconds timeout) {
   }
   return true;
 }
+
+// A host's timer on this thread: the message loop runs it, also the pumps of
+// the component's waits. tick() runs every periodMs until it returns true.
+class Timer {
+ public:
+  Timer(unsigned periodMs, std::function<bool()> tick) : tick_(std::move(tick)) {
+    id_ = SetTimer(nullptr, 0, periodMs, &Timer::Proc);
+    if (id_ != 0) Live()[id_] = this;
+  }
+  ~Timer() { Stop(); }
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  bool Running() const { return id_ != 0; }
+
+ private:
+  void Stop() {
+    if (id_ == 0) return;
+    KillTimer(nullptr, id_);
+    Live().erase(id_);
+    id_ = 0;
+  }
+  static std::map<UINT_PTR, Timer*>& Live() {
+    static std::map<UINT_PTR, Timer*> timers;
+    return timers;
+  }
+  static void CALLBACK Proc(HWND, UINT, UINT_PTR id, DWORD) {
+    const auto it = Live().find(id);
+    if (it == Live().end()) return;
+    Timer* t = it->second;
+    if (t->tick_()) t->Stop();
+  }
+  std::function<bool()> tick_;
+  UINT_PTR id_ = 0;
+};
 
 }  // namespace hostloop

@@ -29,7 +29,7 @@ TEST(TakeFrame, FrameModeCutsFromBraceToCarriageReturn) {
       {"\r\n{7}\r\nrest", "{7}\r", "rest", 4},
   };
   for (const auto& c : cases) {
-    std::string buf = c.buffer;
+    ReceiveText buf{c.buffer};
     int len = -1;
     EXPECT_EQ(TakeFrame(buf, true, len), c.frame) << c.buffer;
     EXPECT_EQ(buf, c.rest) << c.buffer;
@@ -40,30 +40,53 @@ TEST(TakeFrame, FrameModeCutsFromBraceToCarriageReturn) {
 TEST(TakeFrame, SplitBetweenBraceAndLineEndKeepsTheDispatchLength) {
   // A 50-character line: taken whole only with its CR, so its length is 51.
   const std::string line = "{" + std::string(48, '1') + "}";
-  std::string buf = line;
+  ReceiveText buf{line};
   int len = 0;
   EXPECT_EQ(TakeFrame(buf, true, len), "");
-  buf += "\r\n";
+  buf.append("\r\n");
   EXPECT_EQ(TakeFrame(buf, true, len), line + "\r");
   EXPECT_EQ(len, 51);
   EXPECT_EQ(buf, "");
 }
 
 TEST(TakeFrame, FrameModeOffHandsOutEverything) {
-  std::string buf = "x{1}\r\ny";
+  ReceiveText buf{"x{1}\r\ny"};
   int len = 9;
   EXPECT_EQ(TakeFrame(buf, false, len), "x{1}\r\ny");
   EXPECT_EQ(buf, "");
   EXPECT_EQ(len, 0);
 }
 
-TEST(LinkText, BracketsMapAndFramesAreSeen) {
-  std::string buf = "[02]\r\n";
-  MapBrackets(buf);
+// Lines without a "}" are frames while a "}" follows somewhere: the test
+// remembers that "}" while the text before it is taken (and dropped from
+// memory in large steps), and forgets it once it was taken too.
+TEST(TakeFrame, FramesOfALargePieceAreTakenInOrderWhileAClosingBraceFollows) {
+  std::string piece;
+  for (int k = 0; k < 3000; ++k) piece += "{" + std::to_string(k) + "\r\n";
+  piece += "{end}\r\n{open";
+  ReceiveText buf{piece};
   int len = 0;
-  EXPECT_TRUE(HoldsFrame(buf));
+  std::vector<std::string> frames;
+  while (buf.holdsFrame()) frames.push_back(TakeFrame(buf, true, len));
+  ASSERT_EQ(frames.size(), 3001u);
+  EXPECT_EQ(frames[0], "{0\r");
+  EXPECT_EQ(frames[2999], "{2999\r");
+  EXPECT_EQ(frames[3000], "{end}\r");
+  EXPECT_EQ(buf, "{open");
+  buf.append("}");
+  EXPECT_TRUE(buf.holdsFrame());
+  buf.clear();
+  buf.append("{x");
+  EXPECT_FALSE(buf.holdsFrame()) << "nothing remembered of the text before";
+}
+
+TEST(LinkText, BracketsMapAndFramesAreSeen) {
+  ReceiveText buf{"[02]\r\n"};
+  buf.mapBrackets();
+  int len = 0;
+  EXPECT_TRUE(buf.holdsFrame());
   EXPECT_EQ(TakeFrame(buf, true, len), "{02}\r");
-  EXPECT_FALSE(HoldsFrame("}{"));
+  EXPECT_FALSE(ReceiveText{"}{"}.holdsFrame());
   EXPECT_TRUE(ReplyComplete("}{"));
   EXPECT_FALSE(ReplyComplete("{ only"));
 }
@@ -199,7 +222,7 @@ TEST(ReceiveState, APieceOfAnySizeKeepsEveryCompleteFrameAndOnlyTheRestIsBounded
   rx.appendText("8 9 never ended");
   rx.boundText();
   EXPECT_EQ(rx.buffer.size(), ReceiveState::kMaxText);
-  EXPECT_EQ(rx.buffer.substr(rx.buffer.size() - 16), "{8 9 never ended");
+  EXPECT_EQ(rx.buffer.view().substr(rx.buffer.size() - 16), "{8 9 never ended");
   EXPECT_EQ(rx.textDropped, 15u);
 }
 

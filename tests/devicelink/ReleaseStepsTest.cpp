@@ -115,6 +115,21 @@ TEST_F(ReleaseSteps, NothingGoesOutAndNoStepRunsAfterTheRelease) {
          c.ReadScopeData(true);
        },
        -1},
+      // Where a stop would await the block under way.
+      {"download, inside the pumps of a block request", ids, ReleaseIn::PumpAfterCommand, "s{80,12,30,30}",
+       [](TPelmora& c) {
+         c.HighSpeedExplorer();
+         c.LoadMemoryData(1, true);
+       },
+       1},
+      {"scope read, inside the pumps of a block request", ids, ReleaseIn::PumpAfterCommand, "s{88,2,30,30}",
+       [](TPelmora& c) {
+         c.SetScopeSensor("1");
+         c.F_.CHInputMode = CHInput::Scope;
+         c.Pelmora(true);
+         c.ReadScopeData(true);
+       },
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +137,7 @@ TEST_F(ReleaseSteps, NothingGoesOutAndNoStepRunsAfterTheRelease) {
     memory.clear();
     auto p = Connect(rig, c.idReply);
     ASSERT_TRUE(p);
-    if (c.where == ReleaseIn::DataReceived) memory = kMemory;
+    if (c.where == ReleaseIn::DataReceived || std::string(c.after).rfind("s{8", 0) == 0) memory = kMemory;
     int records = 0;
     std::size_t sentAtRelease = 0;
     int pumpsAtRelease = 0;

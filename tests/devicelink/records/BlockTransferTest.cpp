@@ -36,7 +36,12 @@ struct FakeBox final : BlockLink {
   std::string inFlight;
   std::vector<std::uint8_t> raw;
   int waits = 0;
-  int stopAtWait = -1;
+  int stopAtWait = -1;  // a host event in this wait stops the transfer
+  // ... or in the pumps of this request's send (stopAfterWaits 0), or in
+  // the stopAfterWaits-th wait after it
+  int stopAtRequest = -1;
+  int stopAfterWaits = 0;
+  int waitsAtStopRequest = -1;
   bool stopped = false;
   bool abandoned = false;
 
@@ -47,8 +52,12 @@ struct FakeBox final : BlockLink {
 
   void Send(const std::string& command) override {
     requests.push_back(command);
-    if (!answer) return;
     const int nth = static_cast<int>(requests.size());
+    if (nth == stopAtRequest) {
+      waitsAtStopRequest = waits;
+      if (stopAfterWaits == 0) stopped = true;
+    }
+    if (!answer) return;
     queued.emplace_back(waits + (lateBy ? lateBy(nth) : 0), answer(command, nth));
     Release();
   }
@@ -59,7 +68,8 @@ struct FakeBox final : BlockLink {
     }
   }
   void Wait(int) override {
-    if (++waits == stopAtWait) stopped = true;
+    if (++waits == stopAtWait || (waitsAtStopRequest >= 0 && waits == waitsAtStopRequest + stopAfterWaits))
+      stopped = true;
     Release();
     const std::size_t n = std::min(piece, inFlight.size());
     raw.insert(raw.end(), inFlight.begin(), inFlight.begin() + static_cast<long>(n));
@@ -116,6 +126,12 @@ std::string ScopeBlockFor(const std::string& request, int total) {
   return Text(EncodeDataBlock(raw, BlockFormat::Scope, true));
 }
 
+// One transfer on a link that owes no answers from before.
+TransferStep RunFresh(BlockTransfer& transfer, BlockLink& box, const RecordCallback& deliver, const BlockWait& wait = {}) {
+  OwedAnswers owed;
+  return RunBlockTransfer(transfer, box, deliver, wait, owed);
+}
+
 ScopeColumns ChannelA() {
   ScopeColumns one;
   one.map[0] = 0;
@@ -130,7 +146,7 @@ TEST(BlockTransfer, DownloadWaitsForWholeBlocksWithCrLfInTheirValues) {
   box.answer = [](const std::string& r, int) { return SornBlockFor(BlockOf(r), 75); };
   BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 75));
   Collector out;
-  EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), {}), TransferStep::Done);
+  EXPECT_EQ(RunFresh(dl, box, out.Callback()), TransferStep::Done);
   EXPECT_EQ(box.requests, (std::vector<std::string>{"s{80,4,0}", "s{80,4,1}", "s{80,4,2}", "s{80,4,3}"}));
   ASSERT_EQ(out.records.size(), 75u);
   EXPECT_EQ(out.records[0], "1,0.00000000,21875.916800,0.0,0.0;");
@@ -166,7 +182,7 @@ TEST(BlockTransfer, DownloadEndsWithTheRequestForTheNextBlock) {
       box.lateBy = [&](int nth) { return static_cast<std::size_t>(nth) == last ? late : 0; };
       BankDownload dl(c.aster, Bank(2, 0.001, 12, 0, 0, c.bankRecords));
       Collector out;
-      EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), {}), TransferStep::Done);
+      EXPECT_EQ(RunFresh(dl, box, out.Callback()), TransferStep::Done);
       EXPECT_EQ(box.requests, c.requests);
       EXPECT_EQ(out.records.size(), c.records);
       EXPECT_TRUE(box.Drained());
@@ -201,7 +217,7 @@ TEST(BlockTransfer, BadOrMissingBlocksAreAskedForAgainAtTheSameAddress) {
     box.answer = c.answer;
     BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 45));
     Collector out;
-    EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), {}), TransferStep::Done) << c.name;
+    EXPECT_EQ(RunFresh(dl, box, out.Callback()), TransferStep::Done) << c.name;
     EXPECT_EQ(box.requests, c.requests) << c.name;
     EXPECT_EQ(out.records.size(), 45u) << c.name;
     EXPECT_EQ(dl.BlockPause(), c.pause) << c.name;
@@ -213,7 +229,7 @@ TEST(BlockTransfer, SilentBoxFailsAfterBoundedWaits) {
   BankDownload dl(true, Bank(2, 0.001, 12, 0, 0, 45));
   Collector out;
   const BlockWait wait{5, 20, 0};
-  EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), wait), TransferStep::Failed);
+  EXPECT_EQ(RunFresh(dl, box, out.Callback(), wait), TransferStep::Failed);
   EXPECT_EQ(box.requests.size(), static_cast<std::size_t>(BankDownload::kMaxRetries + 1));
   for (const auto& r : box.requests) EXPECT_EQ(r, "s{80,12,3126,30}");
   // One pause after each request plus the steps of each wait.
@@ -230,7 +246,7 @@ TEST(BlockTransfer, NoiseFillingTheRawBufferIsABadBlockAtOnce) {
   ScopeRead read(ChannelA(), 0.001, 3);
   Collector out;
   const BlockWait wait{5, 1000, 256};
-  EXPECT_EQ(RunBlockTransfer(read, box, out.Callback(), wait), TransferStep::Done);
+  EXPECT_EQ(RunFresh(read, box, out.Callback(), wait), TransferStep::Done);
   EXPECT_EQ(box.requests, (std::vector<std::string>{"s{88,2,0,30}", "s{88,2,0,30}"}));
   EXPECT_LT(box.waits, 20);
   EXPECT_EQ(out.records.size(), 3u);
@@ -279,7 +295,7 @@ TEST(BlockTransfer, HandlerStopsEndTheTransferAfterItsBlock) {
       if (static_cast<int>(out.records.size()) != c.atRecord) return;
       (c.abandon ? box.abandoned : box.stopped) = true;
     };
-    EXPECT_EQ(RunBlockTransfer(transfer, box, out.Callback(), {}), TransferStep::Done);
+    EXPECT_EQ(RunFresh(transfer, box, out.Callback()), TransferStep::Done);
     EXPECT_EQ(box.requests, c.requests);
     ASSERT_EQ(out.records.size(), c.records);
     const std::string first = c.kind == Kind::Scope ? "0," : "1,";
@@ -287,17 +303,92 @@ TEST(BlockTransfer, HandlerStopsEndTheTransferAfterItsBlock) {
   }
 }
 
-// A stop from another host event during a wait (no block under way): nothing
-// more is asked.
-TEST(BlockTransfer, StopDuringAWaitEndsTheTransfer) {
-  FakeBox idle;
-  idle.stopAtWait = 3;
-  BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 90));
-  Collector none;
-  EXPECT_EQ(RunBlockTransfer(dl, idle, none.Callback(), {}), TransferStep::Done);
-  EXPECT_EQ(idle.requests.size(), 1u);
-  EXPECT_EQ(idle.waits, 3);
-  EXPECT_TRUE(none.records.empty());
+// A stop from a host event in any wait of the loop while block 2 is under
+// way (in the pumps of its send, in its pause, in its block wait) ends the
+// transfer after that block: its records are built, and a download asks for
+// the next block and takes that answer off the line. A block 2 later than
+// the block wait is not waited for: the link owes its answer. Either way the
+// next transfer, started at once on the same line, takes nothing that
+// answered the first: its records are the box's values, none shifted. Banks
+// and the scope buffer hold 90 values of one channel.
+TEST(BlockTransfer, StopInAnyWaitEndsAfterTheBlockUnderWayAndTheNextTransferTakesNoneOfItsAnswers) {
+  enum class Kind { Sorn, Aster, Scope };
+  enum class Where { Send, Pause, BlockWait };
+  const BlockWait wait{5, 20, 0};
+  struct Late {
+    int waits;  // after block 2's request
+    std::size_t firstRecords;
+    int owed;
+  };
+  const Late within{8, 60, 0}, beyond{30, 30, 1};
+  for (const Kind kind : {Kind::Sorn, Kind::Aster, Kind::Scope}) {
+    for (const Where where : {Where::Send, Where::Pause, Where::BlockWait}) {
+      for (const Late& late : {within, beyond}) {
+        const bool scope = kind == Kind::Scope;
+        SCOPED_TRACE(std::string(kind == Kind::Sorn ? "Sorn II" : kind == Kind::Aster ? "Aster" : "scope") + ", stop in " +
+                     (where == Where::Send ? "the send" : where == Where::Pause ? "the pause" : "the block wait") +
+                     ", block 2 late by " + std::to_string(late.waits) + " waits");
+        FakeBox box;
+        box.piece = 40;
+        box.answer = [&](const std::string& r, int) {
+          if (kind == Kind::Sorn) return SornBlockFor(BlockOf(r), 90);
+          return kind == Kind::Aster ? AsterBlockFor(r, 90) : ScopeBlockFor(r, 90);
+        };
+        box.lateBy = [&](int nth) { return nth == 2 ? late.waits : 0; };
+        // The pause is the first wait after a send.
+        box.stopAtRequest = 2;
+        box.stopAfterWaits = where == Where::Send ? 0 : where == Where::Pause ? 1 : 4;
+        OwedAnswers owed;
+        const auto transfer = [&](Collector& out) {
+          BankDownload dl(kind == Kind::Aster, Bank(2, 0.001, 12, 0, 0, 90));
+          ScopeRead read(ChannelA(), 0.001, 90);
+          return RunBlockTransfer(scope ? static_cast<BlockTransfer&>(read) : dl, box, out.Callback(), wait, owed);
+        };
+        Collector first;
+        EXPECT_EQ(transfer(first), TransferStep::Done);
+        EXPECT_TRUE(box.stopped);
+        EXPECT_EQ(first.records.size(), late.firstRecords);
+        // Only a download that got block 2 asks for block 3.
+        EXPECT_EQ(box.requests.size(), scope || late.owed > 0 ? 2u : 3u);
+        EXPECT_EQ(owed.count, late.owed);
+
+        box.stopped = false;
+        box.stopAtRequest = box.waitsAtStopRequest = -1;
+        Collector second;
+        EXPECT_EQ(transfer(second), TransferStep::Done);
+        ASSERT_EQ(second.records.size(), 90u);
+        for (int i = 0; i < 90; ++i) {
+          const std::string expected =
+              scope ? std::to_string(i) + "," + FormatFixed(i * 0.001, 10, 8) + "," + FormatFixed(i, 10, 6) +
+                          ",0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00;"
+                    : std::to_string(i + 1) + "," + FormatFixed(i * 0.001, 10, 8) + "," +
+                          FormatFixed(Sample(i) / 10000.0, 10, 6) + ",0.0,0.0;";
+          EXPECT_EQ(second.records[static_cast<std::size_t>(i)], expected) << i;
+        }
+        EXPECT_EQ(owed.count, 0);
+        EXPECT_TRUE(box.Drained());
+      }
+    }
+  }
+}
+
+// Answers owed from before that never come (the box lost them, or they came
+// while no transfer listened) cost one block wait: the first answer of the
+// transfer is dropped in their place, a wait passes in silence, and the
+// request goes out again.
+TEST(BlockTransfer, OwedAnswersThatNeverComeCostOneBlockWait) {
+  FakeBox box;
+  box.answer = [](const std::string& r, int) { return SornBlockFor(BlockOf(r), 75); };
+  BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 75));
+  Collector out;
+  OwedAnswers owed{5};
+  EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), {5, 20, 0}, owed), TransferStep::Done);
+  EXPECT_EQ(box.requests,
+            (std::vector<std::string>{"s{80,4,0}", "s{80,4,0}", "s{80,4,1}", "s{80,4,2}", "s{80,4,3}"}));
+  ASSERT_EQ(out.records.size(), 75u);
+  EXPECT_EQ(out.records[0], "1,0.00000000,21875.916800,0.0,0.0;");
+  EXPECT_EQ(out.records[74], "75,0.07400000,21875.924200,0.0,0.0;");
+  EXPECT_EQ(owed.count, 0);
 }
 
 TEST(BlockTransfer, ScopeReadToTheEndWithAnEmptyBlockOnTheWay) {
@@ -315,7 +406,7 @@ TEST(BlockTransfer, ScopeReadToTheEndWithAnEmptyBlockOnTheWay) {
   ac.count = 2;
   ScopeRead read(ac, 0.0005, 60, 3);
   Collector out;
-  EXPECT_EQ(RunBlockTransfer(read, box, out.Callback(), {}), TransferStep::Done);
+  EXPECT_EQ(RunFresh(read, box, out.Callback()), TransferStep::Done);
   EXPECT_EQ(box.requests, (std::vector<std::string>{"s{88,2,0,30}", "s{88,2,30,30}", "s{88,2,30,30}"}));
   EXPECT_EQ(read.BlockPause(), 4);
   ASSERT_EQ(out.records.size(), 30u);
@@ -336,7 +427,7 @@ TEST(BlockTransfer, LateReplyIsNeverTakenForTheNextBlock) {
     box.lateBy = [](int nth) { return nth == 2 ? kLate : 0; };
     BankDownload dl(true, Bank(2, 0.001, 12, 0, 0, 75));
     Collector out;
-    EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), wait), TransferStep::Done);
+    EXPECT_EQ(RunFresh(dl, box, out.Callback(), wait), TransferStep::Done);
     EXPECT_EQ(std::count(box.requests.begin(), box.requests.end(), "s{80,12,3126,30}"), 1);
     EXPECT_GE(std::count(box.requests.begin(), box.requests.end(), "s{80,12,3156,30}"), 2);
     EXPECT_EQ(std::count(box.requests.begin(), box.requests.end(), "s{80,12,3186,30}"), 1);
@@ -354,7 +445,7 @@ TEST(BlockTransfer, LateReplyIsNeverTakenForTheNextBlock) {
     box.lateBy = [](int nth) { return nth == 1 ? kLate : 0; };
     ScopeRead read(ChannelA(), 0.001, 90);
     Collector out;
-    EXPECT_EQ(RunBlockTransfer(read, box, out.Callback(), wait), TransferStep::Done);
+    EXPECT_EQ(RunFresh(read, box, out.Callback(), wait), TransferStep::Done);
     ASSERT_EQ(out.records.size(), 90u);
     EXPECT_EQ(box.requests.back(), "s{88,2,60,30}");
     for (int i = 0; i < 90; ++i)
@@ -372,7 +463,7 @@ TEST(BlockTransfer, LostRequestDoesNotShiftTheAnswersAfterIt) {
   BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 75));
   Collector out;
   const BlockWait wait{5, 20, 0};
-  EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), wait), TransferStep::Done);
+  EXPECT_EQ(RunFresh(dl, box, out.Callback(), wait), TransferStep::Done);
   EXPECT_EQ(box.requests,
             (std::vector<std::string>{"s{80,4,0}", "s{80,4,0}", "s{80,4,1}", "s{80,4,2}", "s{80,4,3}"}));
   ASSERT_EQ(out.records.size(), 75u);

@@ -2,7 +2,7 @@
 // through the block-by-block transfer with its requests and retries.
 //
 // Input: byte 0, bits 0-1 the format (0 Sorn II/Qor, 1 Aster, 2 scope), bit 2
-// the transfer. Without it the rest is one received buffer. With it, bytes
+// the transfer, bits 4-5 the answers owed to earlier transfers. Without it the rest is one received buffer. With it, bytes
 // 1-4 are the bank (sensor IDs of A, B, C; records per channel) or the scope
 // read (shown channels, bit 0 = channel 1; NoOfData; sampling time; -), then
 // pieces: one reaches the raw buffer at each wait of the transfer.
@@ -11,7 +11,7 @@
 // value bytes (and, with that byte spoilt, the same bytes are not Good); its
 // values are its bytes / 10000; what a block consumed lies within the bytes;
 // every record is numbers ended by ";", numbered in order, each value from a
-// good block; the transfer ends.
+// good block; the transfer ends, owing no more answers than it can track.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -122,7 +122,12 @@ struct Records {
   }
 };
 
-void Transfer(FuzzInput& in, BlockFormat format) {
+void CheckOwed(const OwedAnswers& owed) {
+  PEL_FUZZ_CHECK(owed.count >= 0 && static_cast<std::size_t>(owed.count) <= kMaxUnansweredRequests,
+                 std::to_string(owed.count) + " answers owed");
+}
+
+void Transfer(FuzzInput& in, BlockFormat format, OwedAnswers owed) {
   static const double kSamplingTimes[] = {0.001, 0.000025, 0.25, 0.0};
   const std::uint8_t b1 = in.Byte(), b2 = in.Byte(), b3 = in.Byte(), b4 = in.Byte();
   Box box(in, format);
@@ -134,7 +139,8 @@ void Transfer(FuzzInput& in, BlockFormat format) {
     const ScopeColumns columns = ParseScopeSensorList(list);
     ScopeRead read(columns, kSamplingTimes[b3 % 4], b2);
     Records records{0, 10};
-    RunBlockTransfer(read, box, std::ref(records), wait);
+    RunBlockTransfer(read, box, std::ref(records), wait, owed);
+    CheckOwed(owed);
     if (columns.count > 0)
       PEL_FUZZ_CHECK(static_cast<std::size_t>(records.delivered) * static_cast<std::size_t>(columns.count) <=
                          box.goodValues, "more scope values than good blocks held");
@@ -149,7 +155,8 @@ void Transfer(FuzzInput& in, BlockFormat format) {
   AssignDataColumns(bank);
   BankDownload download(format == BlockFormat::Aster, bank);
   Records records{1, 5};
-  RunBlockTransfer(download, box, std::ref(records), wait);
+  RunBlockTransfer(download, box, std::ref(records), wait, owed);
+  CheckOwed(owed);
   const int channels = bank.ChannelCount();
   PEL_FUZZ_CHECK(static_cast<std::size_t>(records.delivered) * static_cast<std::size_t>(channels) <= box.goodValues,
                  "more bank values than good blocks held");
@@ -166,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          BlockFormat::Aster};
   const BlockFormat format = kFormats[choice & 3u];
   if (choice & 4u) {
-    Transfer(in, format);
+    Transfer(in, format, OwedAnswers{(choice >> 4) & 3});
     return 0;
   }
   const auto bytes = in.Rest();

@@ -14,7 +14,8 @@
 // Checks: with AutoStop no record numbered above NoOfData (the normal stream
 // of a zero-setting run aside); numbers rise and match the record counter;
 // every record is numbers separated by "," and ended by ";", with a value
-// per channel; frames run from "{" to CR; the receive text stays bounded;
+// per channel; frames run from "{" to CR; the frame test agrees with a fresh
+// look at the text; the receive text stays bounded;
 // the link's dispatch by frame length and the records' own deliver the same.
 #include <cstddef>
 #include <cstdint>
@@ -135,6 +136,12 @@ class Sink final : public RecordSink {
   int last_ = 0;
 };
 
+// The frame test without what the receive text remembers of earlier ones.
+bool HoldsFrameAfresh(std::string_view text) {
+  const auto p = text.find('{');
+  return p != std::string_view::npos && text.find('}', p + 1) != std::string_view::npos;
+}
+
 // The receive handler of the link: pieces appended, brackets mapped, every
 // complete frame taken and handed on by ExperimentMode and frame length.
 template <class Handle>
@@ -143,8 +150,11 @@ void Receive(FuzzInput in, Run& run, Handle&& handle) {
   rx.frameMode = true;
   while (!in.Empty()) {
     rx.appendText(in.Piece());
-    pel::link::MapBrackets(rx.buffer);
-    while (pel::link::HoldsFrame(rx.buffer)) {
+    rx.buffer.mapBrackets();
+    for (;;) {
+      const bool holds = rx.buffer.holdsFrame();
+      PEL_FUZZ_CHECK(holds == HoldsFrameAfresh(rx.buffer.view()), std::string(rx.buffer.view()));
+      if (!holds) break;
       std::string frame = pel::link::TakeFrame(rx.buffer, true, rx.lastFrameLength);
       if (frame.empty()) break;
       PEL_FUZZ_CHECK(frame.front() == '{' && frame.back() == '\r', frame);
