@@ -336,6 +336,29 @@ TEST(AutoSensorId, RunningModeIsRestoredWhenTheReloadThrows) {
   EXPECT_EQ(c.t.ch[0].resolution[0], 0.1);
 }
 
+// The force-sensor and photogate flags use the channel class test: a list
+// item before a channel's match that is not a number is the registry's
+// error, with no ID noted as loaded; once the list is mended the next
+// identification loads and sets the flags.
+TEST(AutoSensorId, AClassListItemBeforeTheMatchThatIsNoNumberThrows) {
+  for (const char* className : {"ForceSensor", "PhotoGateSensor"}) {
+    SCOPED_TRACE(className);
+    FakeSettings s = namedSensors();
+    s.set(kMessage, className, "x,12");
+    const SensorRegistry reg(s);
+    Component c;
+    c.link.reply = "{12,0,0,0}\r\n";
+    EXPECT_THROW(autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t), RegistryValueError);
+    EXPECT_EQ(c.runningMode, 0);
+    EXPECT_EQ(c.t.ch[0].lastLoadedId, 0);
+    s.set(kMessage, className, "12");
+    EXPECT_EQ(autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t), 0);
+    EXPECT_EQ(c.t.ch[0].lastLoadedId, 12);
+    EXPECT_EQ(std::string(className) == "ForceSensor" ? c.t.ch[0].forceSensor : c.t.ch[0].photogate, true);
+    EXPECT_FALSE(c.t.ch[1].forceSensor || c.t.ch[1].photogate);
+  }
+}
+
 TEST(AutoSensorId, CloseDuringTheWaitIsNotUndone) {
   const FakeSettings s = namedSensors();
   const SensorRegistry reg(s);
