@@ -68,8 +68,8 @@ HRESULT TPelmoraX::get_UseOnlyUSBSensor(VARIANT_BOOL* v) { return Get(v, [&] { r
 HRESULT TPelmoraX::put_UseOnlyUSBSensor(VARIANT_BOOL v) {
   return Call([&] { D()->F_.UseOnlyUSBSensor = FromBool(v); });
 }
-HRESULT TPelmoraX::get_ThreadType(VARIANT_BOOL* v) { return Get(v, [&] { return D()->F_.ThreadType; }); }
-HRESULT TPelmoraX::put_ThreadType(VARIANT_BOOL v) { return Call([&] { D()->F_.ThreadType = FromBool(v); }); }
+HRESULT TPelmoraX::get_ThreadType(VARIANT_BOOL* v) { return Get(v, [&] { return D()->ThreadType(); }); }
+HRESULT TPelmoraX::put_ThreadType(VARIANT_BOOL v) { return Call([&] { D()->ThreadType(FromBool(v)); }); }
 HRESULT TPelmoraX::get_SetZeroMode(VARIANT_BOOL* v) { return Get(v, [&] { return D()->F_.SetZeroMode; }); }
 HRESULT TPelmoraX::put_SetZeroMode(VARIANT_BOOL v) { return Call([&] { D()->F_.SetZeroMode = FromBool(v); }); }
 HRESULT TPelmoraX::get_ZeroSetMode(VARIANT_BOOL* v) { return Get(v, [&] { return D()->F_.SetZeroMode; }); }

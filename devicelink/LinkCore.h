@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <mutex>
 
 #include "devicelink/LinkEnvironment.h"
 #include "devicelink/LinkHooks.h"
@@ -33,6 +34,9 @@ class LinkCore {
   PelmoraFields F_;
 
  protected:
+  // F_.DataReceived is set on the main thread under this lock, and read
+  // under it by the USB polling thread, which raises the event itself.
+  mutable std::mutex dataReceivedLock_;
   RunParts runs_;
   struct PropertyState {
     // The channel Digital mode relabelled "Time(s)", -1 none.
@@ -53,6 +57,7 @@ class LinkCore {
   int linkLoss_ = 0;           // 0 none, 1 lost and being closed, 2 lost and closed
   OutputsLink outputs_;
   bool inTick_ = false;  // the poll tick runs
+  int eventDepth_ = 0;   // handlers of the component's events on the main thread's stack
   static constexpr UINT kEndMessage = WM_USER + 2;
 };
 

@@ -59,8 +59,8 @@ void LinkIO::LinkLost() {
     if (serial_->IsOpen()) serial_->Close();  // its stop commands must not meet the dead port
   } catch (...) {
   }
-  if (InExchange()) {
-    // A command waits for its reply: that exchange ends first, then the link closes.
+  if (CloseWaits()) {
+    // A command waits for its reply, or a start runs: that ends first, then the link closes.
     self().RaiseDeviceError(8);
     closePending_ = true;
     return;
@@ -227,11 +227,15 @@ void LinkIO::PollTick() {
 LinkIO::Exchange::Exchange(LinkIO& l) : l_(l), frame_(l) { ++l_.exchangeDepth_; }
 
 LinkIO::Exchange::~Exchange() {
-  if (--l_.exchangeDepth_ == 0 && l_.closePending_ && !l_.Released()) {
-    l_.closePending_ = false;
-    l_.self().CloseCommNow();
-  }
+  --l_.exchangeDepth_;
+  l_.RunPendingClose();
   // frame_ goes last: the component may end here.
+}
+
+void LinkIO::RunPendingClose() {
+  if (!closePending_ || CloseWaits() || Released()) return;
+  closePending_ = false;
+  self().CloseCommNow();
 }
 
 namespace {

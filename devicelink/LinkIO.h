@@ -51,6 +51,12 @@ class LinkIO : public LinkLifetime, protected LinkCore {
   // True while a command exchange (send and reply wait) runs; a published
   // method that talks to the interface refuses with error 22 then.
   bool InExchange() const { return exchangeDepth_ > 0; }
+  // True in an exchange or while a run's start is under way (its steps, its
+  // pumps and the events it raises, outside its reply waits). Calls that
+  // would undo what the start sets up (another operation on the box, an
+  // identification, a reading whose reply the run's frames would take)
+  // refuse with 22 then; the rest follow their own rules.
+  bool InExchangeOrStart() const { return exchangeDepth_ > 0 || runs_.starting; }
   // Marks one exchange of a published method; see InExchange.
   class Exchange {
    public:
@@ -67,6 +73,12 @@ class LinkIO : public LinkLifetime, protected LinkCore {
  protected:
   LinkIO(LinkFlavour flavour, LinkEnvironment env) : LinkCore(flavour, std::move(env)) {}
   ~LinkIO() = default;
+
+  // A close asked for (CloseComm from host code, a lost link) while an
+  // exchange or a start runs waits for both to end: CloseWaits says so, and
+  // RunPendingClose, called as each ends, closes once neither runs.
+  bool CloseWaits() const { return InExchangeOrStart(); }
+  void RunPendingClose();
 
   void Dispatch(std::size_t serialCount, bool fromSocket);
   // Pumps and polls in passes of stepMs until the received text holds a

@@ -320,30 +320,68 @@ void TPelmora::VCPort(int n) {
   if (PortListed(list, n)) F_.VCPort = n;
 }
 
+namespace {
+// Counts a handler of the component's events while it runs.
+class InHandler {
+ public:
+  explicit InHandler(int& depth) : depth_(depth) { ++depth_; }
+  InHandler(const InHandler&) = delete;
+  InHandler& operator=(const InHandler&) = delete;
+  ~InHandler() { --depth_; }
+
+ private:
+  int& depth_;
+};
+}  // namespace
+
+void TPelmora::DataReceived(TEventDataReceived h) {
+  {
+    std::lock_guard lock(dataReceivedLock_);
+    std::swap(F_.DataReceived, h);
+  }
+  // The handler replaced ends here, outside the lock.
+}
+
+TEventDataReceived TPelmora::DataReceivedHandler() const {
+  std::lock_guard lock(dataReceivedLock_);
+  return F_.DataReceived;
+}
+
 // Each event runs a copy of its handler: a handler may replace its own event.
 void TPelmora::RaiseDeviceError(int n) {
   Frame frame(*this);
   F_.ErrorNumber = n;
+  // An error of a start's own steps is its result, noted before a handler
+  // runs; what calls from handlers raise is theirs.
+  if (runs_.starting && eventDepth_ == 0) runs_.startError = n;
   const auto handler = F_.PelmoraError;
-  if (handler && !Released()) handler(*this, n);
+  if (!handler || Released()) return;
+  InHandler in(eventDepth_);
+  handler(*this, n);
 }
 
 void TPelmora::FireDataReceived(const std::wstring& record) {
   Frame frame(*this);
   const auto handler = F_.DataReceived;
-  if (handler && !Released()) handler(*this, record);
+  if (!handler || Released()) return;
+  InHandler in(eventDepth_);
+  handler(*this, record);
 }
 
 void TPelmora::FireStartExperiment() {
   Frame frame(*this);
   const auto handler = F_.StartExperiment;
-  if (handler && !Released()) handler(*this);
+  if (!handler || Released()) return;
+  InHandler in(eventDepth_);
+  handler(*this);
 }
 
 void TPelmora::FireStopExperiment() {
   Frame frame(*this);
   const auto handler = F_.StopExperiment;
-  if (handler && !Released()) handler(*this);
+  if (!handler || Released()) return;
+  InHandler in(eventDepth_);
+  handler(*this);
 }
 
 pel::link::LinkCore::LinkCore(LinkFlavour flavour, LinkEnvironment env) : flavour_(flavour), env_(std::move(env)) {}

@@ -101,7 +101,7 @@ class TPelmora final : public pel::link::ChannelProperties<TPelmora>, public pel
 
   // ---- events ----
   const TEventDataReceived& DataReceived() const { return F_.DataReceived; }
-  void DataReceived(TEventDataReceived h) { F_.DataReceived = std::move(h); }
+  void DataReceived(TEventDataReceived h);
   const TEventError& PelmoraError() const { return F_.PelmoraError; }
   void PelmoraError(TEventError h) { F_.PelmoraError = std::move(h); }
   const TEventStartExperiment& StartExperiment() const { return F_.StartExperiment; }
@@ -116,6 +116,8 @@ class TPelmora final : public pel::link::ChannelProperties<TPelmora>, public pel
   void FireDataReceived(const std::wstring& record);
   void FireStartExperiment();
   void FireStopExperiment();
+  // The DataReceived handler as set now, for the USB polling thread.
+  TEventDataReceived DataReceivedHandler() const;
 
   void ClampOutputParameters(int low, int high, int def);
 
@@ -177,8 +179,8 @@ class TPelmora final : public pel::link::ChannelProperties<TPelmora>, public pel
   void AutoStop(bool v) { F_.AutoStop = v; }
   bool ADC() const { return F_.ADC; }
   void ADC(bool v) { F_.ADC = v; }
-  bool ThreadType() const { return F_.ThreadType; }
-  void ThreadType(bool v) { F_.ThreadType = v; }
+  bool ThreadType() const { return F_.ThreadType.load(); }
+  void ThreadType(bool v) { F_.ThreadType.store(v); }
   void Max_Record_Count(int v) { F_.Max_Record_Count = v; }
   bool CheckForExperiment() const { return F_.CheckForExperiment; }
   void CheckForExperiment(bool v) { F_.CheckForExperiment = v; }
@@ -228,9 +230,10 @@ class TPelmora final : public pel::link::ChannelProperties<TPelmora>, public pel
   std::string GetSensorSubID(int sensorId) const;
   std::string GetSensorName(int sensorId, bool full) const;
   std::string GetSensorUnit(int sensorId, bool full, bool name) const;
-  // AutoSensorID for callers already inside an exchange (the connect, the
-  // start of a run, a high-speed capture): no InExchange refusal. Throws
-  // pel::sensors::RegistryValueError from the reload, RunningMode restored.
+  // AutoSensorID for the component's own callers (the connect, the start of
+  // a run, a high-speed capture): no refusal of its own; its traffic is an
+  // exchange. Throws pel::sensors::RegistryValueError from the reload,
+  // RunningMode restored.
   int IdentifySensors();
   // LoadSensorInfo with the current IDs of A..D, for the CHA..CHD setters.
   // Throws pel::sensors::RegistryValueError for a resolution that is not a number.

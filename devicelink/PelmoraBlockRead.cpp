@@ -87,7 +87,7 @@ void TPelmora::LoadMemoryData(int pBank, bool pRun) {
     RaiseDeviceError(27);
     return;
   }
-  if (InExchange()) {
+  if (InExchangeOrStart()) {
     hs.downloadRunning = false;
     RaiseDeviceError(22);
     return;

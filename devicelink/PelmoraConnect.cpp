@@ -289,9 +289,9 @@ void TPelmora::FindRegistryPorts(const std::string& path, std::string& found) {
 
 int TPelmora::CloseComm() {
   Frame frame(*this);
-  if (InExchange()) {
-    // From an event handler during a reply wait: the outer exchange ends
-    // first, then the link closes.
+  if (CloseWaits()) {
+    // From host code during a reply wait or a start: that ends first, then
+    // the link closes.
     closePending_ = true;
     return 0;
   }

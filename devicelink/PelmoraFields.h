@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <string>
 
 #include "devicelink/PelmoraTypes.h"
@@ -38,7 +39,7 @@ struct PelmoraFields {
   std::array<bool, 8> signInvert{};  // SetSignInvert; cleared by the sensor loads for unlisted sensors
   bool CheckForExperiment = true;
   bool AutoDetect = true;
-  bool ThreadType = false;
+  std::atomic<bool> ThreadType{false};  // the host sets it; the USB polling thread reads it each round
   bool UseOnlyUSBSensor = false;
   std::array<long long, 8> libUsbHandles{-1, -1, -1, -1, -1, -1, -1, -1};
   int libUsbHandleCount = 0;

@@ -43,7 +43,7 @@ int TPelmora::HighSpeedSetting(int pCH, double pSpeed) {
     RaiseDeviceError(24);
     return 24;
   }
-  if (InExchange()) {
+  if (InExchangeOrStart()) {
     RaiseDeviceError(22);
     return 22;
   }
@@ -65,8 +65,10 @@ int TPelmora::HighSpeedExperiment(bool pRun, TxHighSpeedRunMode pMode) {
   F_.ErrorNumber = 0;
   auto& s = State();
   if (!HasMemory(s.modelState)) return 0;
-  // A download's RunningMode 5 is not a capture: neither start nor stop may end it.
-  if ((F_.RunningMode != 0 && F_.RunningMode != 5) || (F_.RunningMode == 5 && pRun) || s.highSpeed.downloading) {
+  // A download's RunningMode 5 is not a capture: neither start nor stop may
+  // end it. A run's start under way would be undone by either.
+  if ((F_.RunningMode != 0 && F_.RunningMode != 5) || (F_.RunningMode == 5 && pRun) || s.highSpeed.downloading ||
+      runs_.starting) {
     RaiseDeviceError(22);
     return 22;
   }
@@ -83,7 +85,7 @@ int TPelmora::HighSpeedExperiment(bool pRun, TxHighSpeedRunMode pMode) {
     if (!Released()) Host().PumpMessages();
     return F_.ErrorNumber;
   }
-  if (InExchange()) {
+  if (InExchangeOrStart()) {
     RaiseDeviceError(22);
     return 22;
   }
@@ -135,7 +137,7 @@ int TPelmora::HighSpeedExplorer() {
     RaiseDeviceError(27);
     return 27;
   }
-  if (InExchange()) {
+  if (InExchangeOrStart()) {
     RaiseDeviceError(22);
     return 22;
   }
@@ -191,6 +193,11 @@ std::string TPelmora::ReadBankInfo(int pBank) {
     RaiseDeviceError(28);
     return {};
   }
+  // Its texts and resolutions would replace those a run's start set up.
+  if (runs_.starting) {
+    RaiseDeviceError(22);
+    return {};
+  }
   const rec::BankRecord& bank = s.highSpeed.directory.banks[static_cast<std::size_t>(pBank - 1)];
   // A resolution that is not a number reaches the caller, as from every other
   // sensor load; what was loaded before it stays.
@@ -218,7 +225,7 @@ int TPelmora::EraseMemoryData(int pBank, bool pAll) {
     RaiseDeviceError(28);
     return 28;
   }
-  if (InExchange()) {
+  if (InExchangeOrStart()) {
     RaiseDeviceError(22);
     return 22;
   }

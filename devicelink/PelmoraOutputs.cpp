@@ -41,7 +41,7 @@ int TPelmora::PWMOptionSetting(bool pPWM, PWMOption pPWMOption, bool pPWMSelect,
 int TPelmora::DemoOutput(bool RunMode) {
   Frame frame(*this);
   F_.ErrorNumber = 0;
-  if (InExchange()) {
+  if (InExchangeOrStart()) {
     RaiseDeviceError(22);
     return 22;
   }

@@ -37,12 +37,19 @@ int TPelmora::Pelmora(bool pRun) {
     RaiseDeviceError(22);
     return 22;
   }
-  Exchange guard(*this);
+  // No exchange spans the start: only its reply waits (the identification)
+  // refuse calls from host code; its events and other pumps let them run by
+  // their own rules, those that would undo the set-up excepted
+  // (InExchangeOrStart).
   F_.ErrorNumber = 0;
   runs_.startError = 0;
-  runs_.starting = true;
   runs_.stopDuringStart = false;
   try {
+    struct Starting {
+      bool& flag;
+      explicit Starting(bool& f) : flag(f) { flag = true; }
+      ~Starting() { flag = false; }
+    } starting(runs_.starting);
     const int m = State().modelState;
     if (m == model::SornII || m == model::Aster || m == model::Vaxo || m == model::Qor)
       StartBoxModel(false);
@@ -51,18 +58,24 @@ int TPelmora::Pelmora(bool pRun) {
     else if (m == model::Usb)
       StartUsbModel();
   } catch (...) {
-    runs_.starting = false;
+    // A registry value that is not a number ends the start; a close asked
+    // for meanwhile still happens.
+    RunPendingClose();
     throw;
   }
-  runs_.starting = false;
-  NoteStartError();
   const int raised = runs_.startError;
   if (Released()) return raised;
-  if (runs_.stopDuringStart) {
+  if (closePending_) {
+    // Asked for during the start (or the link was lost): the close stops
+    // what the start began.
+    runs_.stopDuringStart = false;
+    RunPendingClose();
+  } else if (runs_.stopDuringStart) {
     runs_.stopDuringStart = false;
     StopRun();
   }
-  // Setters run by the start clear ErrorNumber: report what this start raised.
+  // Setters run by the start, and calls from its handlers, clear
+  // ErrorNumber: report what this start raised.
   F_.ErrorNumber = raised;
   return raised;
 }

@@ -131,7 +131,8 @@ std::string TPelmora::GetCurrentValue() {
   const int m = State().modelState;
   if (m == model::Usb) return UsbCurrentValue();
   if (m != model::Aster && m != model::Tolemic && m != model::Qor3) return {};
-  if (InExchange()) {
+  // During a start the run's frame dispatch would take the reply as a record.
+  if (InExchangeOrStart()) {
     RaiseDeviceError(22);
     return {};
   }

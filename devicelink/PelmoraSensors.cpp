@@ -3,6 +3,8 @@
 // the component's link. The logic itself lives in devicelink/sensors.
 #include <windows.h>
 
+#include <optional>
+
 #include "devicelink/Pelmora.h"
 #include "devicelink/sensors/Identification.h"
 #include "devicelink/sensors/RegistrySource.h"
@@ -25,9 +27,12 @@ class ComponentLink final : public sensors::IdentifyLink {
   void flushInput() override { p_.FlushInput(); }
   std::string waitReply() override { return p_.WaitReply(); }
   void raiseDeviceError(int number) override { p_.RaiseDeviceError(number); }
+  void beginExchange() override { exchange_.emplace(p_); }
+  void endExchange() override { exchange_.reset(); }
 
  private:
   TPelmora& p_;
+  std::optional<TPelmora::Exchange> exchange_;
 };
 
 sensors::InputMode inputModeOf(CHInput mode) {
@@ -84,7 +89,9 @@ bool TPelmora::LoadSensorInfo() {
 
 int TPelmora::AutoSensorID() {
   Frame frame(*this);
-  if (InExchange()) {
+  // During a start it would send its own input mode into the set-up and
+  // reload the tables the start planned with.
+  if (InExchangeOrStart()) {
     RaiseDeviceError(sensors::kErrorBusy);
     return sensors::kErrorBusy;
   }

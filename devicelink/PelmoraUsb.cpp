@@ -137,7 +137,6 @@ bool TPelmora::UsbWatchTick() {
   // The polling thread reads its own copy, taken here on the main thread:
   // the fields it would otherwise read change on this thread meanwhile.
   link.threadRun.ctx = runs_.stream.Snapshot();
-  link.threadRun.handler = F_.DataReceived;
   link.threadRun.digitalInput = F_.CHInputMode == CHInput::Digital;
   link.Watch().Resume();
   return true;

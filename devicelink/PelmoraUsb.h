@@ -10,8 +10,11 @@
 // (which locks its own state), the run counters (under their lock), its
 // settings snapshot and the flags below, which are atomics. The main thread
 // hands the snapshot over before each resume, while no pass runs (the busy
-// flag). A pass belongs to the run it began in: once that run stops (from
-// its own handler too), the pass makes no more records.
+// flag). Of the host's settings a pass reads two live, each round: ThreadType
+// (an atomic field), whose clearing ends the pass, and the DataReceived
+// handler (under the component's lock). A pass belongs to the run it began
+// in: once that run stops (from its own handler too), the pass makes no more
+// records.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -56,7 +59,6 @@ class UsbSensorsLink {
   // A run of thread-mode passes, as the main thread hands it over.
   struct ThreadRun {
     records::StreamContext ctx;  // a snapshot that owns its settings: deliberately not the live view
-    TEventDataReceived handler;
     bool digitalInput = false;
   };
 

@@ -24,10 +24,6 @@ std::string Cmd(const std::string& body) { return "s{" + body + "}"; }
 
 }  // namespace
 
-void RunSteps::NoteStartError() {
-  if (F_.ErrorNumber != 0) runs_.startError = F_.ErrorNumber;
-}
-
 void RunSteps::StopRun() {
   F_.ExperimentMode = 0;
   try {
@@ -39,8 +35,10 @@ void RunSteps::StopRun() {
 void RunSteps::DigitalModuleCheck() {
   const int sensorD = State().sensors.ch[3].sensorId;
   if (!runs_.sensorInClass || !runs_.sensorInClass("DigitalModule", sensorD)) return;
-  if (F_.SamplingTime < 0.5) self().RaiseDeviceError(5);
-  NoteStartError();
+  if (F_.SamplingTime < 0.5) {
+    self().RaiseDeviceError(5);
+    if (StartCutShort()) return;
+  }
   SendCommand("s{50,0}");
 }
 
@@ -57,29 +55,29 @@ void RunSteps::FallBackFromFastMode() {
   // NoOfData would let an automatic stop run far past the planned length.
   pel::setup::FitLengthAndPlan(self().Setup());
   self().RaiseDeviceError(7);
-  NoteStartError();
 }
 
 // Each step that can run host code (an event, a pump, a wait) is followed
-// by a check: a host that let go of the component meanwhile ends the start.
+// by a check: a host that let go of the component, or a close asked for
+// meanwhile, ends the start. The errors it raises are noted as they go out
+// (RaiseDeviceError), before a handler's own calls can clear ErrorNumber.
 void RunSteps::StartBoxModel(bool tolemicFamily) {
   auto& s = State();
   if (F_.CheckForExperiment) {
     FlushInput();
     Host().PumpMessages();
-    if (Released()) return;
+    if (StartCutShort()) return;
     Host().SleepMs(10);
     if (hooks_.autoSensorId) hooks_.autoSensorId(self());
-    NoteStartError();
-    if (Released()) return;
+    if (StartCutShort()) return;
     Host().SleepMs(tolemicFamily ? 50 : 10);
     if (tolemicFamily) FlushInput();
   }
-  if (Released()) return;
+  if (StartCutShort()) return;
   if (!tolemicFamily) {
     FlushInput();
     DigitalModuleCheck();
-    if (Released()) return;
+    if (StartCutShort()) return;
     if (CountActive() > 1 && F_.FastSamplingMode && !F_.DigitalTimmingMode) FallBackFromFastMode();
   } else {
     for (int i = 0; i < 8; ++i) {
@@ -89,13 +87,12 @@ void RunSteps::StartBoxModel(bool tolemicFamily) {
     }
     DigitalModuleCheck();
   }
-  if (Released()) return;
+  if (StartCutShort()) return;
   pel::records::ResetRunState(runs_.stream);
   if (F_.CHInputMode == CHInput::Digital) s.digitalChannel = pel::records::LastActiveChannel(runs_.stream);
 
   StartByInputMode(tolemicFamily);
-  NoteStartError();
-  if (Released()) return;
+  if (StartCutShort()) return;
 
   s.receive.frameMode = true;
   const bool scope = F_.CHInputMode == CHInput::Scope;
@@ -103,10 +100,10 @@ void RunSteps::StartBoxModel(bool tolemicFamily) {
     SendStoredOutput();
     Host().SleepMs(30);
   }
-  if (Released()) return;
+  if (StartCutShort()) return;
   self().FireStartExperiment();
   if (!Released()) Host().PumpMessages();
-  if (Released() || scope || runs_.stopDuringStart) return;
+  if (StartCutShort() || scope || runs_.stopDuringStart) return;
   SendCommand("s{10,1}");
   F_.Run = true;
   F_.RunningMode = 1;
@@ -212,7 +209,7 @@ void RunSteps::StartUsbModel() {
   F_.ExperimentMode = 1;
   F_.RunningMode = 1;
   Host().PumpMessages();
-  if (Released()) return;
+  if (StartCutShort()) return;
   if (runs_.startUsbSensors) runs_.startUsbSensors(self());
 }
 

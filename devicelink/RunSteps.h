@@ -22,7 +22,9 @@ class RunSteps : public LinkIO {
   void FallBackFromFastMode();
   void SendStoredOutput();
   void StopRun();
-  void NoteStartError();
+  // True once host code the start ran (an event, a pump) let go of the
+  // component, asked for a close or lost the link: the start goes no further.
+  bool StartCutShort() const { return Released() || closePending_; }
   // SamplingTime, then ExperimentLength := Max_Record_Count x SamplingTime,
   // by the setters' rules.
   void ApplyAcquisitionSetters(double samplingTime);

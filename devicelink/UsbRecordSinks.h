@@ -47,6 +47,8 @@ class MainThreadSink final : public usb::PassSink {
 // thread's next timer poll, as the rest of the component is the main
 // thread's. The pass belongs to the run it began in (run): once that run
 // stopped it makes no more records, even if another one started meanwhile.
+// Each record goes to the DataReceived handler set at that moment, and the
+// pass goes round again only while the host keeps ThreadType on.
 class PollingThreadSink final : public usb::PassSink {
  public:
   PollingThreadSink(TPelmora& p, UsbSensorsLink& link, int run) : p_(p), link_(link), run_(run) {}
@@ -57,10 +59,11 @@ class PollingThreadSink final : public usb::PassSink {
       return usb::NextUsbRecord(c, link_.threadRun.ctx, readings, true, true);
     });
     if (!step.made) return true;
-    if (step.raise && link_.threadRun.handler) {
+    const auto handler = step.raise ? p_.DataReceivedHandler() : TEventDataReceived{};
+    if (handler) {
       p_.RaiseOffMain([&] {
         try {
-          link_.threadRun.handler(p_, std::wstring(step.record.begin(), step.record.end()));
+          handler(p_, std::wstring(step.record.begin(), step.record.end()));
         } catch (...) {
           // A failing handler loses neither the record nor the run.
         }
@@ -74,9 +77,13 @@ class PollingThreadSink final : public usb::PassSink {
     }
     return true;
   }
-  bool Repeat() override { return Going() && !link_.stopRequested.load() && !p_.Released(); }
+  bool Repeat() override {
+    return Going() && !link_.stopRequested.load() && !p_.Released() && p_.ThreadType();
+  }
 
  private:
+  // The run goes on (the thread's view of ExperimentMode not 0, which the
+  // main thread's stop clears along with started).
   bool Going() const { return link_.started.load() && link_.run.load() == run_; }
   TPelmora& p_;
   UsbSensorsLink& link_;

@@ -35,12 +35,14 @@ void readIds(const std::vector<std::string>& fields, bool mode8Port, SensorChann
 
 }  // namespace
 
-int applyIdReply(std::string_view reply, bool mode8Port, int modelState, const SensorRegistry& reg,
-                 SensorChannels& t, bool& terminalBlockUse) {
+int readIdReply(std::string_view reply, bool mode8Port, SensorChannels& t) {
   const std::vector<std::string> fields = pel::link::SplitFields(pel::link::ReplyBody(reply), ',');
-  const int error = fields.size() < 4 ? kErrorTooFewIds : 0;
-  if (error == 0) readIds(fields, mode8Port, t);
+  if (fields.size() < 4) return kErrorTooFewIds;
+  readIds(fields, mode8Port, t);
+  return 0;
+}
 
+void settleChannels(int modelState, const SensorRegistry& reg, SensorChannels& t, bool& terminalBlockUse) {
   for (auto& c : t.ch)
     if (c.sensorId < 0) c.sensorId = 0;
 
@@ -65,6 +67,12 @@ int applyIdReply(std::string_view reply, bool mode8Port, int modelState, const S
       t.ch[3].active = true;
   } catch (const RegistryValueError&) {
   }
+}
+
+int applyIdReply(std::string_view reply, bool mode8Port, int modelState, const SensorRegistry& reg,
+                 SensorChannels& t, bool& terminalBlockUse) {
+  const int error = readIdReply(reply, mode8Port, t);
+  settleChannels(modelState, reg, t, terminalBlockUse);
   return error;
 }
 

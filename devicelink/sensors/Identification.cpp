@@ -18,6 +18,17 @@ class IdleOnExit {
   int& mode_;
 };
 
+class Traffic {
+ public:
+  explicit Traffic(IdentifyLink& link) : link_(link) { link_.beginExchange(); }
+  Traffic(const Traffic&) = delete;
+  Traffic& operator=(const Traffic&) = delete;
+  ~Traffic() { link_.endExchange(); }
+
+ private:
+  IdentifyLink& link_;
+};
+
 }  // namespace
 
 IdentifyCommands identifyCommands(bool mode8Port, InputMode inputMode, bool digitalTiming) {
@@ -48,23 +59,29 @@ int autoSensorId(IdentifyLink& link, const SensorRegistry& reg, int languageId, 
 
   if (isBoxModel(opt.modelState)) {
     link.pumpAndPoll();
-    const IdentifyCommands cmd = identifyCommands(opt.mode8Port, opt.inputMode, opt.digitalTiming);
-    link.sendCommand(cmd.inputMode);
-    // An 8-port interface answers its mode switch (the connect's probe
-    // relies on that): a reply arriving after a bare flush would be taken
-    // for the ID list, so it is awaited first.
-    if (opt.mode8Port) link.waitReply();
-    link.flushInput();
-    link.sendCommand(cmd.identify);
-    const std::string reply = link.waitReply();
-    if (applyIdReply(reply, opt.mode8Port, opt.modelState, reg, t, f.terminalBlockUse) != 0)
-      link.raiseDeviceError(kErrorTooFewIds);
+    std::string reply;
+    {
+      const Traffic traffic(link);
+      const IdentifyCommands cmd = identifyCommands(opt.mode8Port, opt.inputMode, opt.digitalTiming);
+      link.sendCommand(cmd.inputMode);
+      // An 8-port interface answers its mode switch (the connect's probe
+      // relies on that): a reply arriving after a bare flush would be taken
+      // for the ID list, so it is awaited first.
+      if (opt.mode8Port) link.waitReply();
+      link.flushInput();
+      link.sendCommand(cmd.identify);
+      reply = link.waitReply();
+    }
+    // Too few IDs is told before the flags are settled from the IDs kept.
+    if (readIdReply(reply, opt.mode8Port, t) != 0) link.raiseDeviceError(kErrorTooFewIds);
+    settleChannels(opt.modelState, reg, t, f.terminalBlockUse);
   } else if (opt.modelState == kModelUsbSensors) {
+    const Traffic traffic(link);
     if (usbPath) usbPath();
   }
 
-  // An event handler run during the wait may have changed the mode: only an
-  // identification still under way loads.
+  // A handler run meanwhile (in a wait, or of error 30) may have changed the
+  // mode: only an identification still under way loads.
   if (runningMode == kRunningIdentifying) reloadIfChanged(reg, languageId, t, f.signInvert);
   return f.errorNumber;
 }

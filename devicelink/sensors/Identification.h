@@ -30,6 +30,12 @@ class IdentifyLink {
   virtual std::string waitReply() = 0;
   // RaiseDeviceError: sets ErrorNumber and fires PelmoraError.
   virtual void raiseDeviceError(int number) = 0;
+  // Bracket the identification's own traffic (its commands and reply
+  // waits, the USB sensors' packets): the component refuses calls from
+  // host code that would talk to the interface meanwhile. Its error event
+  // goes out after the bracket.
+  virtual void beginExchange() {}
+  virtual void endExchange() {}
 };
 
 struct IdentifyOptions {

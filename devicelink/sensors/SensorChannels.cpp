@@ -1,5 +1,7 @@
 #include "devicelink/sensors/SensorChannels.h"
 
+#include <array>
+
 #include "devicelink/sensors/RegistryPaths.h"
 #include "devicelink/sensors/TextNumbers.h"
 
@@ -39,10 +41,15 @@ bool reloadIfChanged(const SensorRegistry& reg, int languageId, SensorChannels& 
   loadSensorInfo(reg, languageId, t, signInvert,
                  {t.ch[0].sensorId, t.ch[1].sensorId, t.ch[2].sensorId, t.ch[3].sensorId});
   for (int i = 4; i < kChannels; ++i) loadChannelSensorInfo(reg, languageId, t, signInvert, i);
-  for (auto& c : t.ch) {
-    c.lastLoadedId = c.sensorId;
-    c.forceSensor = reg.isPartOfSensor(c.sensorId, paths::kForceSensor);
-    c.photogate = reg.isPartOfSensor(c.sensorId, paths::kPhotoGateSensor);
+  std::array<bool, kChannels> force{}, photogate{};
+  for (int i = 0; i < kChannels; ++i) {
+    force[i] = reg.channelSensorInList(t.ch[i].sensorId, paths::kForceSensor);
+    photogate[i] = reg.channelSensorInList(t.ch[i].sensorId, paths::kPhotoGateSensor);
+  }
+  for (int i = 0; i < kChannels; ++i) {
+    t.ch[i].lastLoadedId = t.ch[i].sensorId;
+    t.ch[i].forceSensor = force[i];
+    t.ch[i].photogate = photogate[i];
   }
   return true;
 }

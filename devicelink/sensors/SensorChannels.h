@@ -50,8 +50,11 @@ void loadChannelSensorInfo(const SensorRegistry& reg, int languageId, SensorChan
 
 // The end of an identification: when any of the eight IDs differs from the
 // last loaded one, reload all eight channels' texts and resolutions, note
-// the IDs as loaded and set the force-sensor and photogate flags. Returns
-// whether it reloaded.
+// the IDs as loaded and set the force-sensor and photogate flags by the
+// channel class test (each list read up to its first match). Returns
+// whether it reloaded. A resolution, or a list item before the match, that
+// is not a number throws RegistryValueError with no ID noted as loaded, so
+// the next identification tries again.
 bool reloadIfChanged(const SensorRegistry& reg, int languageId, SensorChannels& t, SignInvertFlags& signInvert);
 
 // GetSensorList: the IDs of A..D (A..H in 8-port mode) joined by ",", with -1

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,6 +214,94 @@ TEST_F(SimTcp, ARetryInsidePelmoraErrorConnectsOnceTheInterfaceIsUp) {
   EXPECT_EQ(r, 0);
   ASSERT_TRUE(PumpUntil([&] { return sink.Count(204) > 0; }, 20000)) << sink.events.size() << " events";
   EXPECT_EQ(sink.Count(201), 11);
+}
+
+// Calls from the start's events: a container that switches a lamp on as the
+// run starts (OutputLine in StartExperiment), one that does so on error 5 of
+// the start (a digital module on D at 0.1 s), and one that reads the scope
+// buffer in StartExperiment of a scope start. Each call runs by its own
+// rules and the start goes on.
+TEST_F(SimTcp, CallsFromTheStartsEventsRunByTheirOwnRules) {
+  put(kMessage, "DigitalModule", "77");
+  connect();
+  ASSERT_EQ(px->put_CheckForExperiment(0), S_OK);
+  ASSERT_EQ(px->put_SamplingTime(0.1), S_OK);
+  const auto lineThenRun = [&](std::size_t from) {
+    ASSERT_TRUE(sim.log().waitFor("s{10,1}", std::chrono::seconds(5)));
+    const auto sent = sim.log().textsFrom(from);
+    const auto line = std::find(sent.begin(), sent.end(), "s{50,5}");
+    EXPECT_NE(line, sent.end());
+    EXPECT_LT(line - sent.begin(), std::find(sent.begin(), sent.end(), "s{10,1}") - sent.begin());
+  };
+  struct Case {
+    const char* name;
+    DISPID event;
+    int error;  // what the start returns
+  };
+  for (const Case c : {Case{"StartExperiment", 203, 0}, Case{"PelmoraError 5", 202, 5}}) {
+    SCOPED_TRACE(c.name);
+    if (c.error == 5) {
+      auto st = sim.settings();
+      st.sensorIds = {12, 0, 0, 77, 0, 0, 0, 0};
+      sim.setSettings(st);
+      LONG id = -1;
+      ASSERT_EQ(px->AutoSensorID(&id), S_OK);
+      ASSERT_EQ(id, 0);
+    }
+    std::vector<LONG> lines;
+    sink.events.clear();
+    sink.after = [&](DISPID id) {
+      if (id != c.event) return;
+      LONG r = -1;
+      EXPECT_EQ(px->OutputLine(5, &r), S_OK);
+      lines.push_back(r);
+    };
+    sim.log().clear();
+    LONG r = -1;
+    ASSERT_EQ(px->Pelmora(-1, &r), S_OK);
+    sink.after = nullptr;
+    EXPECT_EQ(r, c.error);
+    EXPECT_EQ(lines, std::vector<LONG>{0});
+    EXPECT_EQ(sink.Count(202), c.error == 0 ? 0 : 1);
+    lineThenRun(0);
+    ASSERT_EQ(px->get_RunningMode(&r), S_OK);
+    EXPECT_EQ(r, 1);
+    ASSERT_EQ(px->Pelmora(0, &r), S_OK);
+  }
+
+  // A scope start of 20 rows on channel A: the read in StartExperiment brings
+  // the whole buffer, numbered from 0.
+  auto st = sim.settings();
+  st.sensorIds = {12, 0, 0, 0, 0, 0, 0, 0};
+  st.scopeRuns = true;
+  st.scopeChannels = {0};
+  sim.setSettings(st);
+  LONG r = -1;
+  ASSERT_EQ(px->AutoSensorID(&r), S_OK);
+  ASSERT_EQ(px->SetScopeRows(20), S_OK);
+  BSTR channels = SysAllocString(L"1");
+  ASSERT_EQ(px->SetScopeSensor(channels), S_OK);
+  SysFreeString(channels);
+  ASSERT_EQ(px->put_CHInputMode(Scope), S_OK);
+  sink.events.clear();
+  HRESULT read = E_FAIL;
+  sink.after = [&](DISPID id) {
+    if (id == 203) read = px->ReadScopeData(-1);
+  };
+  ASSERT_EQ(px->Pelmora(-1, &r), S_OK);
+  sink.after = nullptr;
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(read, S_OK);
+  EXPECT_EQ(sink.Count(202), 0);
+  ASSERT_EQ(sink.Count(201), 200);
+  std::vector<std::wstring> records;
+  for (const auto& e : sink.events)
+    if (e.id == 201) records.push_back(e.text);
+  EXPECT_EQ(records.front().substr(0, 2), L"0,");
+  EXPECT_EQ(records.back().substr(0, 4), L"199,");
+  ASSERT_EQ(px->get_RunningMode(&r), S_OK);
+  EXPECT_EQ(r, 6);
+  ASSERT_EQ(px->Pelmora(0, &r), S_OK);
 }
 
 TEST_F(SimTcp, MemoryBankMembersReachTheDeviceLink) {

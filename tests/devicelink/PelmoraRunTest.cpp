@@ -635,6 +635,139 @@ TEST_F(PelmoraRunTest, StopOrSecondStartFromStartExperimentIsNotUndone) {
   EXPECT_EQ(stops, 2);
 }
 
+// StartExperiment runs outside the start's reply waits: a call from it goes
+// by its own rules (a line goes out, settings are checked as ever), and what
+// would undo the set-up under way (another operation on the box, an
+// identification, a reading whose reply the run's frames would take) is
+// refused as busy. The run then starts as planned; the start returns 0, the
+// calls' own errors being theirs.
+TEST_F(PelmoraRunTest, CallsFromStartExperimentFollowTheirOwnRules) {
+  const std::string sorn = "{Pelmora SORN}", aster = "{Pelmora ASTER}";
+  struct Case {
+    const char* call;
+    const std::string& box;
+    std::function<int(TPelmora&)> run;
+    int result;
+    std::vector<std::string> sent;  // by the call, before the run command
+  };
+  const Case cases[] = {
+      {"OutputLine", sorn, [](TPelmora& c) { return c.OutputLine(5); }, 0, {"s{50,5}"}},
+      {"PWMOptionSetting", sorn,
+       [](TPelmora& c) { return c.PWMOptionSetting(false, PWMOption::PWM, false, 500, 1, 2, 3); }, 0, {}},
+      {"SensorRangeSetting, not a multi-range sensor", sorn,
+       [](TPelmora& c) { return c.SensorRangeSetting(1, SensorRangeType::General_Purpose); }, 13, {}},
+      {"SensorZeroSetting, not in zero-setting mode", sorn, [](TPelmora& c) { return c.SensorZeroSetting(1, true); },
+       19, {}},
+      {"AutoSensorID", sorn, [](TPelmora& c) { return c.AutoSensorID(); }, 22, {}},
+      {"DemoOutput", sorn, [](TPelmora& c) { return c.DemoOutput(true); }, 22, {}},
+      {"HighSpeedSetting", sorn, [](TPelmora& c) { return c.HighSpeedSetting(1, 0.001); }, 22, {}},
+      {"HighSpeedExperiment, stop", sorn,
+       [](TPelmora& c) { return c.HighSpeedExperiment(false, TxHighSpeedRunMode::CommandMode); }, 22, {}},
+      {"HighSpeedExplorer", sorn, [](TPelmora& c) { return c.HighSpeedExplorer(); }, 22, {}},
+      {"GetCurrentValue", aster, [](TPelmora& c) { return c.GetCurrentValue().empty() ? c.ErrorNumber() : -1; },
+       22, {}},
+  };
+  std::string connected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    if (connected != c.box) {
+      p->CloseComm();
+      ConnectBox(c.box);
+      connected = c.box;
+    }
+    Active({0});
+    errors.clear();
+    mark = rig.serial->written.size();
+    std::size_t setUp = 0;
+    int result = -1;
+    p->StartExperiment([&](TPelmora& q) {
+      setUp = Sent().size();
+      result = c.run(q);
+    });
+    EXPECT_EQ(p->Pelmora(true), 0);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(errors, c.result == 0 ? std::vector<int>{} : std::vector<int>{c.result});
+    const auto sent = Sent();
+    ASSERT_GT(sent.size(), setUp);
+    EXPECT_EQ(sent.back(), "s{10,1}");
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<long>(setUp), sent.end() - 1), c.sent);
+    EXPECT_EQ(p->RunningMode(), 1);
+    EXPECT_EQ(p->ErrorNumber(), 0);
+    p->Pelmora(false);
+  }
+}
+
+// A PelmoraError handler of an error the start raises (5, 7, or 30 from its
+// identification) runs outside the start's reply waits: its OutputLine goes
+// out, and the start goes on and returns the error it raised, which
+// ErrorNumber keeps though the handler's call cleared it.
+TEST_F(PelmoraRunTest, CallsFromTheStartsErrorEventsFollowTheirOwnRules) {
+  ConnectBox("{Pelmora ASTER}");
+  p->Runs().sensorInClass = [](const std::string& cls, int id) { return cls == "DigitalModule" && id == 77; };
+  struct Case {
+    int error;
+    std::function<void()> setUp;
+  };
+  const Case cases[] = {
+      {5, [&] { Active({0, 3}); ProcessState().sensors.ch[3].sensorId = 77; }},
+      {7, [&] {
+         Active({0, 1});
+         p->F_.DigitalTimmingMode = false;
+         p->F_.FastSamplingMode = true;
+       }},
+      {30, [&] {
+         Active({0});
+         p->F_.CheckForExperiment = true;
+         idReply = "{5,6}\r\n";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    ProcessState().sensors.ch[3].sensorId = 0;
+    c.setUp();
+    errors.clear();
+    mark = rig.serial->written.size();
+    int line = -1;
+    p->PelmoraError([&](TPelmora& q, int n) {
+      errors.push_back(n);
+      if (n == c.error) line = q.OutputLine(5);
+    });
+    EXPECT_EQ(p->Pelmora(true), c.error);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(errors, std::vector<int>{c.error});
+    EXPECT_EQ(p->ErrorNumber(), c.error);
+    const auto sent = Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "s{50,5}"), 1);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "s{10,1}");
+    EXPECT_EQ(p->RunningMode(), 1);
+    p->Pelmora(false);
+    p->F_.CheckForExperiment = false;
+  }
+}
+
+// A close asked for from StartExperiment waits until the start has unwound,
+// and the start goes no further: no run command, then the link closes and
+// the stop is told.
+TEST_F(PelmoraRunTest, CloseFromStartExperimentEndsTheStartBeforeTheRun) {
+  ConnectBox("{Pelmora ASTER}");
+  Active({0});
+  int closed = -1;
+  bool openInHandler = false;
+  p->StartExperiment([&](TPelmora& q) {
+    closed = q.CloseComm();
+    openInHandler = q.PelmoraConnected();
+  });
+  EXPECT_EQ(p->Pelmora(true), 0);
+  EXPECT_EQ(closed, 0);
+  EXPECT_TRUE(openInHandler);
+  const auto sent = Sent();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "s{10,1}"), 0);
+  EXPECT_FALSE(p->PelmoraConnected());
+  EXPECT_EQ(p->RunningMode(), -1);
+  EXPECT_EQ(stops, 1);
+}
+
 TEST_F(PelmoraRunTest, GetCurrentValueQuantisesAndConverts) {
   EXPECT_EQ(p->GetCurrentValue(), "");  // not connected
   ConnectBox("{Pelmora ASTER}");

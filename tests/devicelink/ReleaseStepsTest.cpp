@@ -95,6 +95,12 @@ TEST_F(ReleaseSteps, NothingGoesOutAndNoStepRunsAfterTheRelease) {
        -1},
       {"a set-up command, inside its own flush", ids, ReleaseIn::PumpAfterCommand, "",
        [](TPelmora& c) { c.OutputLine(3); }, -1},
+      {"start, inside an error of its identification", "{12,0,0}\r\n", ReleaseIn::PelmoraError, "",
+       [](TPelmora& c) {
+         c.F_.CheckForExperiment = true;
+         c.Pelmora(true);
+       },
+       -1},
       {"capture start, inside an error of its identification", "{12,0,0}\r\n", ReleaseIn::PelmoraError, "",
        [](TPelmora& c) { c.HighSpeedExperiment(true, TxHighSpeedRunMode::CommandMode); }, -1},
       {"one-shot reading, inside its wait", ids, ReleaseIn::PumpAfterCommand, "s{10,5}",

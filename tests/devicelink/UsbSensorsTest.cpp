@@ -428,6 +428,74 @@ TEST_F(UsbSensorsTest, StopInsideAPassedOverHandlerReturnsAtOnce) {
   }
 }
 
+// Thread mode as the host changes it mid-run, from the main thread (through
+// a hand-over from the handler, as the ActiveX control passes events on):
+// clearing ThreadType ends the polling thread's pass, the timer's own poll
+// delivering the next records on the main thread; and each record goes to
+// the DataReceived handler set at that moment, none once it is cleared.
+TEST_F(UsbSensorsTest, ThreadModeFollowsThreadTypeAndTheHandlerSetNow) {
+  enum class Change { ThreadTypeOff, NewHandler, NoHandler };
+  for (const Change change : {Change::ThreadTypeOff, Change::NewHandler, Change::NoHandler}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    FreshSensors();
+    Connect();
+    p->SamplingTime(1.0);
+    p->ThreadType(true);
+    const auto mainThread = std::this_thread::get_id();
+    std::mutex m;
+    std::vector<std::string> toFirst, toSecond;  // "main" or "thread" per record
+    const auto note = [&](std::vector<std::string>& to) {
+      std::lock_guard lock(m);
+      to.push_back(std::this_thread::get_id() == mainThread ? "main" : "thread");
+      return to.size();
+    };
+    const TEventDataReceived second = [&](TPelmora&, const std::wstring&) { note(toSecond); };
+    p->DataReceived([&](TPelmora& q, const std::wstring&) {
+      if (note(toFirst) != 1) return;
+      pel::HandOver::instance().synchronize([&] {
+        if (change == Change::ThreadTypeOff) q.ThreadType(false);
+        if (change == Change::NewHandler) q.DataReceived(second);
+        if (change == Change::NoHandler) q.DataReceived(nullptr);
+      });
+    });
+    ASSERT_EQ(p->Pelmora(true), 0);
+    // Readings wait from the start on, so the polling thread's pass goes
+    // round after round; the host runs its loop until all are listed.
+    constexpr int kReadings = 40;
+    for (int k = 1; k <= kReadings; ++k) libs->Push(2, k);
+    std::string listed;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::count(listed.begin(), listed.end(), ';') < kReadings) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << listed;
+      p->PollInput();
+      pel::HandOver::instance().runPending();
+      listed += p->GetDataList();
+      Sleep(1);
+    }
+    EXPECT_EQ(p->Pelmora(false), 0);
+    EXPECT_EQ(listed.substr(0, 2), "1,");
+    EXPECT_NE(listed.find(";40,"), std::string::npos) << listed;
+    const std::vector<std::string> rest(kReadings - 1, change == Change::ThreadTypeOff ? "main" : "thread");
+    std::lock_guard lock(m);
+    switch (change) {
+      case Change::ThreadTypeOff:
+        ASSERT_EQ(toFirst.size(), std::size_t{kReadings});
+        EXPECT_EQ(toFirst.front(), "thread");
+        EXPECT_EQ(std::vector<std::string>(toFirst.begin() + 1, toFirst.end()), rest);
+        break;
+      case Change::NewHandler:
+        EXPECT_EQ(toFirst, std::vector<std::string>{"thread"});
+        EXPECT_EQ(toSecond, rest);
+        break;
+      case Change::NoHandler:
+        EXPECT_EQ(toFirst, std::vector<std::string>{"thread"});
+        EXPECT_TRUE(toSecond.empty());
+        break;
+    }
+    p.reset();
+  }
+}
+
 // A release on the main thread while the polling thread's handler runs:
 // the release returns only once that handler did, so no host code of the
 // component runs after it.
@@ -470,6 +538,31 @@ TEST_F(UsbSensorsTest, ReleaseInsideTheStartsPumpStartsNoSensor) {
   raw->Pelmora(true);
   for (int d = 0; d < 3; ++d) EXPECT_EQ(libs->Keys(d), std::vector<std::string>{}) << "device " << d;
   EXPECT_TRUE(rig.workerStopped);
+}
+
+// The USB start raises StartExperiment outside any reply wait: a range set
+// there goes to the channel's sensor; an identification is refused by its
+// own rule, the run being under way.
+TEST_F(UsbSensorsTest, CallsFromTheStartEventFollowTheirOwnRules) {
+  Connect();
+  auto catalog = std::make_shared<pel::setup::test::FakeSensors>();
+  catalog->Class("SensorMultiRange", 11);
+  p->Outputs().catalog = catalog;
+  p->SamplingTime(1.0);
+  int range = -1, identified = -1;
+  p->StartExperiment([&](TPelmora& q) {
+    range = q.SensorRangeSetting(1, 2);
+    identified = q.AutoSensorID();
+  });
+  libs->ClearSent();
+  ASSERT_EQ(p->Pelmora(true), 0);
+  EXPECT_EQ(range, 0);
+  EXPECT_EQ(identified, 22);
+  EXPECT_EQ(errors, std::vector<int>{22});
+  EXPECT_EQ(libs->Keys(2), (std::vector<std::string>{"2001/0000", "2002/0001/D/1000", "1004/0001", "2000/0001",
+                                                     "1008/0019/D/2"}));
+  EXPECT_EQ(p->RunningMode(), 1);
+  p->Pelmora(false);
 }
 
 TEST_F(UsbSensorsTest, RangeCalibrationAndCurrentValueGoToTheChannelsSensor) {

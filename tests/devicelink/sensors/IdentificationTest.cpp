@@ -157,9 +157,13 @@ class ScriptedLink final : public IdentifyLink {
   void raiseDeviceError(int n) override {
     errorNumber_ = n;
     raised.push_back(n);
+    if (onRaise) onRaise();
   }
+  void beginExchange() override { log.push_back("exchange"); }
+  void endExchange() override { log.push_back("end"); }
   std::string reply;
   std::function<void()> duringWait;
+  std::function<void()> onRaise;
   std::vector<std::string> log;
   std::vector<int> raised;
 
@@ -192,7 +196,7 @@ TEST(AutoSensorId, BoxPathSendsTheCommandsAndLoadsTexts) {
   Component c;
   c.link.reply = "{12,0,5,0}\r\n";
   EXPECT_EQ(autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t), 0);
-  EXPECT_EQ(c.link.log, (std::vector<std::string>{"pump", "s{11,1}", "flush", "s{20}", "wait"}));
+  EXPECT_EQ(c.link.log, (std::vector<std::string>{"pump", "exchange", "s{11,1}", "flush", "s{20}", "wait", "end"}));
   EXPECT_EQ(c.runningMode, 0);
   EXPECT_EQ(c.t.ch[0].name, "Light");
   EXPECT_EQ(c.t.ch[2].name, "Voltage");
@@ -203,7 +207,8 @@ TEST(AutoSensorId, BoxPathSendsTheCommandsAndLoadsTexts) {
   c.link.reply = "{12,0,5,0,0,0,0,0}\r\n";
   EXPECT_EQ(autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t), 0);
   // The 8-port switch's own answer is awaited, so it cannot pass for the IDs.
-  EXPECT_EQ(c.link.log, (std::vector<std::string>{"pump", "s{11,5}", "wait", "flush", "s{20,2}", "wait"}));
+  EXPECT_EQ(c.link.log,
+            (std::vector<std::string>{"pump", "exchange", "s{11,5}", "wait", "flush", "s{20,2}", "wait", "end"}));
 }
 
 TEST(AutoSensorId, TextsAreReadOnlyWhenAnIdChanged) {
@@ -241,6 +246,44 @@ TEST(AutoSensorId, TooFewIdsIsError30AndKeepsTheIds) {
   EXPECT_EQ(c.errorNumber, 0) << "cleared at entry";
 }
 
+// Error 30 goes out after the identification's exchange and before the flags
+// are settled: its handler sees the IDs, terminal block and active flags as
+// they were, and what it changes (a CHD selection) counts in the settling.
+TEST(AutoSensorId, TooFewIdsIsRaisedBeforeTheFlagsAreSettled) {
+  FakeSettings s = namedSensors();
+  s.set(kMessage, "AnalogModule", "3");
+  const SensorRegistry reg(s);
+  Component c;
+  c.opt.modelState = 0;  // Sorn II: IDs A..C of 0 make a terminal block
+  setIds(c.t, {5, -1, 0, 3, 0, 0, 0, 0});
+  c.terminalBlockUse = true;  // as an earlier reply left it
+  c.t.ch[2].active = true;
+  c.t.ch[3].terminalSelection = true;
+  c.link.reply = "{5,6}\r\n";
+  Ids idsSeen{};
+  std::array<bool, 8> activeSeen{};
+  bool terminalSeen = false;
+  std::string loggedLast;
+  c.link.onRaise = [&] {
+    loggedLast = c.link.log.back();
+    idsSeen = ids(c.t);
+    activeSeen = active(c.t);
+    terminalSeen = c.terminalBlockUse;
+  };
+  EXPECT_EQ(autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t), 30);
+  EXPECT_EQ(idsSeen, (Ids{5, -1, 0, 3, 0, 0, 0, 0}));
+  EXPECT_EQ(activeSeen, (std::array<bool, 8>{F, F, T, F, F, F, F, F}));
+  EXPECT_TRUE(terminalSeen);
+  EXPECT_EQ(loggedLast, "end") << "raised outside the exchange";
+  // Then settled from the IDs kept: the negative cleared, no terminal block
+  // (A has a sensor), D active for its module.
+  EXPECT_EQ(ids(c.t), (Ids{5, 0, 0, 3, 0, 0, 0, 0}));
+  EXPECT_FALSE(c.terminalBlockUse);
+  EXPECT_EQ(active(c.t), (std::array<bool, 8>{T, F, F, T, F, F, F, F}));
+  EXPECT_FALSE(c.t.ch[3].terminalSelection);
+  EXPECT_EQ(c.runningMode, 0);
+}
+
 TEST(AutoSensorId, RefusedWhenNotIdleWithNothingSent) {
   const FakeSettings s = namedSensors();
   const SensorRegistry reg(s);
@@ -270,9 +313,12 @@ TEST(AutoSensorId, UnnamedModelSendsNothing) {
 
   int usbRuns = 0;
   c.opt.modelState = 3;
-  autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t, [&] { ++usbRuns; });
+  autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t, [&] {
+    ++usbRuns;
+    c.link.log.push_back("usb");
+  });
   EXPECT_EQ(usbRuns, 1);
-  EXPECT_TRUE(c.link.log.empty());
+  EXPECT_EQ(c.link.log, (std::vector<std::string>{"exchange", "usb", "end"})) << "the USB path's packets are its exchange";
 }
 
 TEST(AutoSensorId, RunningModeIsRestoredWhenTheReloadThrows) {
@@ -288,6 +334,29 @@ TEST(AutoSensorId, RunningModeIsRestoredWhenTheReloadThrows) {
   s.set(kResolution, "Resolution12_1", "0.1");
   EXPECT_EQ(autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t), 0);
   EXPECT_EQ(c.t.ch[0].resolution[0], 0.1);
+}
+
+// The force-sensor and photogate flags use the channel class test: a list
+// item before a channel's match that is not a number is the registry's
+// error, with no ID noted as loaded; once the list is mended the next
+// identification loads and sets the flags.
+TEST(AutoSensorId, AClassListItemBeforeTheMatchThatIsNoNumberThrows) {
+  for (const char* className : {"ForceSensor", "PhotoGateSensor"}) {
+    SCOPED_TRACE(className);
+    FakeSettings s = namedSensors();
+    s.set(kMessage, className, "x,12");
+    const SensorRegistry reg(s);
+    Component c;
+    c.link.reply = "{12,0,0,0}\r\n";
+    EXPECT_THROW(autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t), RegistryValueError);
+    EXPECT_EQ(c.runningMode, 0);
+    EXPECT_EQ(c.t.ch[0].lastLoadedId, 0);
+    s.set(kMessage, className, "12");
+    EXPECT_EQ(autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t), 0);
+    EXPECT_EQ(c.t.ch[0].lastLoadedId, 12);
+    EXPECT_EQ(std::string(className) == "ForceSensor" ? c.t.ch[0].forceSensor : c.t.ch[0].photogate, true);
+    EXPECT_FALSE(c.t.ch[1].forceSensor || c.t.ch[1].photogate);
+  }
 }
 
 TEST(AutoSensorId, CloseDuringTheWaitIsNotUndone) {

@@ -215,7 +215,7 @@ TEST(SensorLoad, ResolutionThatIsNotANumberStopsTheLoad) {
 TEST(SensorLoad, ReloadOnlyWhenAnIdChanged) {
   FakeSettings s = sensorSet();
   s.set(kMessage, "ForceSensor", "5");
-  s.set(kMessage, "PhotoGateSensor", "12,x");
+  s.set(kMessage, "PhotoGateSensor", "12");
   const SensorRegistry reg(s);
   SensorChannels t;
   SignInvertFlags invert{};

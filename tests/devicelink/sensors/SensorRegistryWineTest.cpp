@@ -143,12 +143,15 @@ TEST_F(SensorRegistryTest, ClassListsAndClassKeys) {
   EXPECT_TRUE(reg.isMultiRange(12));
   EXPECT_FALSE(reg.isCalibratable(12));
 
-  // The identification's class tests read the same lists and never fail on them.
+  // The identification's flags read the same lists, each up to its first
+  // match: the letter after 12 is the registry's error for sensor 7.
   SensorChannels t;
   bool terminal = false;
   SignInvertFlags invert{};
   EXPECT_EQ(applyIdReply("{7,0,0,21}\r\n", false, 1, reg, t, terminal), 0);
   EXPECT_TRUE(t.ch[3].active);
+  EXPECT_THROW(reloadIfChanged(reg, 1033, t, invert), RegistryValueError);
+  put(kMessage, "PhotoGateSensor", "3,12");
   EXPECT_TRUE(reloadIfChanged(reg, 1033, t, invert));
   EXPECT_FALSE(t.ch[0].photogate);
   t.ch[0].sensorId = 12;
