@@ -227,7 +227,8 @@ TEST_F(SimTcp, CallsFromTheStartsEventsRunByTheirOwnRules) {
   ASSERT_EQ(px->put_CheckForExperiment(0), S_OK);
   ASSERT_EQ(px->put_SamplingTime(0.1), S_OK);
   const auto lineThenRun = [&](std::size_t from) {
-    ASSERT_TRUE(sim.log().waitFor("s{10,1}", std::chrono::seconds(5)));
+    // Pumped: the TCP worker may wait in a hand-over to this thread before it sends.
+    ASSERT_TRUE(PumpUntil([&] { return sim.log().count("s{10,1}") > 0; }, 5000));
     const auto sent = sim.log().textsFrom(from);
     const auto line = std::find(sent.begin(), sent.end(), "s{50,5}");
     EXPECT_NE(line, sent.end());

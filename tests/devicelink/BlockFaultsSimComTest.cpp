@@ -93,9 +93,11 @@ TEST_F(BlockFaultsSimCom, StopFromAHostTimerWhileABlockIsLateLeavesNothingForThe
     std::size_t firstRecords;
   };
   // A bank of 75 samples of one channel; a scope buffer of two channels (15 records a block).
+  // 300 ms is within the block wait of 100 steps; 2000 ms is beyond it also
+  // on a loaded machine, where each step's sleep and pump take longer.
   const Case cases[] = {
-      {false, 300, 100, 60}, {false, 900, 0, 30}, {false, 900, 400, 30},
-      {true, 300, 100, 30},  {true, 900, 0, 15},  {true, 900, 400, 15},
+      {false, 300, 100, 60}, {false, 2000, 0, 30}, {false, 2000, 400, 30},
+      {true, 300, 100, 30},  {true, 2000, 0, 15},  {true, 2000, 400, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scope ? "scope read" : "download") + ", block 2 " + std::to_string(c.lateMs) +

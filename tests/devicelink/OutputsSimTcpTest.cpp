@@ -6,6 +6,7 @@
 
 #include "devicelink/Pelmora.h"
 #include "sim/interface/InterfaceSim.h"
+#include "tests/devicelink/HostLoop.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -34,7 +35,8 @@ TEST(OutputsSimTcp, DemoOutputStartsAndStopsAndLinesGoOut) {
 
   const std::vector<std::string> expected = {"s{11,1}", "s{12,00.200}", "s{14,4, 100, 200, 300}",
                                              "s{10,1}", "s{50,6}",      "s{10,0}"};
-  ASSERT_TRUE(sim.log().waitFor("s{10,0}", 2s));
+  // Pumped: the TCP worker may wait in a hand-over to this thread before it sends.
+  ASSERT_TRUE(hostloop::PumpUntil([&] { return sim.log().count("s{10,0}") > 0; }, 2s));
   auto texts = sim.log().texts();
   // The connect's own commands come first.
   ASSERT_GE(texts.size(), expected.size());

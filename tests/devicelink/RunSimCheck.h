@@ -83,7 +83,8 @@ inline void NormalRun(TPelmora& p, pel::sim::InterfaceSim& sim, int planned) {
     EXPECT_EQ(records[static_cast<std::size_t>(i)].back(), ';');
   }
   EXPECT_EQ(p.RunningMode(), 0);
-  ASSERT_TRUE(sim.log().waitFor("s{50,0}", 2s));
+  // Pumped: the TCP worker may wait in a hand-over to this thread before it sends.
+  ASSERT_TRUE(PumpUntil([&] { return sim.log().count("s{50,0}") > 0; }, 2s));
   auto texts = sim.log().texts();
   const auto at = [&](const char* t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
   EXPECT_LT(at("s{10,1}"), at("s{10,0}"));
