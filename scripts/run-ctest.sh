@@ -27,10 +27,16 @@ if [[ " $trees " == *" win32 "* ]] && ! bash "$here/can-run-32bit.sh"; then
   echo "=== this kernel runs no 32-bit programs: the win32 tree builds its programs and libraries, its tests are not run"
   trees=${trees/win32/}
 fi
+# A test that times out runs once more (unless the caller repeats tests its
+# own way): Wine has been seen to hang a test program now and then. Each run
+# writes its threads' stacks before its time-out (wine-run.sh); a test that
+# fails is never run again.
+repeat=(--repeat after-timeout:2)
+[[ " $* " == *" --repeat "* ]] && repeat=()
 status=0
 for tree in $trees; do
   echo "=== tests: $tree"
-  ctest --test-dir "build/$tree" --output-on-failure -j "$jobs" "$@" || status=1
+  ctest --test-dir "build/$tree" --output-on-failure -j "$jobs" "${repeat[@]}" "$@" || status=1
 done
 wineserver -k >/dev/null 2>&1 </dev/null
 exit $status
