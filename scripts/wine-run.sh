@@ -25,9 +25,10 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 # hang shows where it waits.
 dump_stacks() { # unix pid, seconds
   local t
-  for ((t = 0; t < $2; t++)); do
+  # Short steps: the run waits for this watcher once the program ends.
+  for ((t = 0; t < $2 * 5; t++)); do
     kill -0 "$1" 2>/dev/null || return 0
-    sleep 1
+    sleep 0.2
   done
   local exe wpid
   exe=$(basename "${program//\\//}")
