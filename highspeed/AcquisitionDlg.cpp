@@ -183,7 +183,7 @@ void CAcquisitionDlg::ProbePort() {
   auto take = [this] {
     TakeProbedPort(
         model_, [this] { return StartParseThread(); }, [](int ms) { Sleep(static_cast<DWORD>(ms)); },
-        [this] { port_->PurgeRx(); }, [this](const Effects& fx) { Execute(fx); });
+        [this] { return port_->PurgeRx(); }, [this](const Effects& fx) { Execute(fx); });
   };
   if (!m_portName.empty()) {
     if (port_->Open(m_portName, 115200)) {
@@ -220,7 +220,10 @@ void CAcquisitionDlg::ReceiveThreadProc() {
       Execute(model_.OnIdle(NowMs()));
       continue;
     }
-    while (port_->HasData()) Execute(model_.OnByte(port_->GetByte(), NowMs()));
+    while (port_->HasData()) {
+      const std::uint64_t at = port_->Taken();
+      Execute(model_.OnByte(port_->GetByte(), at, NowMs()));
+    }
   }
   SetEvent(parseDone_.get());
 }

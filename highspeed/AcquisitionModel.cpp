@@ -1,5 +1,7 @@
 #include "highspeed/AcquisitionModel.h"
 
+#include <algorithm>
+
 #include "highspeed/Dialect.h"
 
 namespace quillon {
@@ -26,10 +28,11 @@ const char kIntervalRefused[] = "The interval is not a valid number of seconds."
 
 // ---- byte handling (parse thread) -------------------------------------------
 
-Effects AcquisitionModel::OnByte(std::uint8_t b, long long nowMs) {
+Effects AcquisitionModel::OnByte(std::uint8_t b, std::uint64_t at, long long nowMs) {
   Effects fx;
   std::lock_guard<std::mutex> lock(mutex_);
   lastByteMs_ = nowMs;
+  if (at < identifySentAt_) return fx;  // received before the identify command
   HandleByte(b, nowMs, fx);
   return fx;
 }
@@ -460,11 +463,13 @@ void AcquisitionModel::SetIdentifyPending(bool on) {
   s_->m_identifyPending = on ? 1 : 0;
 }
 
-Effects AcquisitionModel::Identify() {
+Effects AcquisitionModel::Identify(std::uint64_t received) {
   std::lock_guard<std::mutex> lock(mutex_);
-  // Bytes of a line begun before the command are no part of its reply: kept,
-  // they would give the reply another length, and so another model or none.
+  // Bytes received before the command are no part of its reply: joined to it,
+  // they would give it another length, and so another model or none. Those
+  // already handled leave the line; the rest are dropped when they come up.
   ClearLine();
+  identifySentAt_ = std::max(identifySentAt_, received);
   return {Fx(Effect::Send, CmdIdentify())};
 }
 

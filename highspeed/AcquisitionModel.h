@@ -79,15 +79,18 @@ class AcquisitionModel {
 
   AcquisitionModel() : s_(std::make_unique<AcquisitionState>()) {}
 
-  // Parse thread: one received byte at time nowMs (a steady clock in ms).
-  Effects OnByte(std::uint8_t b, long long nowMs);
+  // Parse thread: one received byte, its place in the received stream (the
+  // ring's taken count before it) and the time nowMs (a steady clock in ms).
+  Effects OnByte(std::uint8_t b, std::uint64_t at, long long nowMs);
   // Parse thread, when the ring is empty: recovery of a stalled download.
   Effects OnIdle(long long nowMs);
 
   // Dialog thread, taking the probed port (PortTake.h): identification
-  // pending or not, and the identify command.
+  // pending or not, and the identify command. `received` is the stream place
+  // reached when the command goes out: bytes before it are no part of the
+  // reply, whether the parse thread has come to them yet or not.
   void SetIdentifyPending(bool on);
-  Effects Identify();
+  Effects Identify(std::uint64_t received);
 
   // Dialog thread: the user's operations.
   Effects Experiment(int channel, float interval, bool levelMode, float level);
@@ -143,6 +146,9 @@ class AcquisitionModel {
   Line line_;
   int frameLength_ = 0;   // announced length of the frame in assembly, 0 when none
   int frameCount_ = 0;    // its sample count
+  // Bytes before this place in the received stream came before the identify
+  // command and are dropped.
+  std::uint64_t identifySentAt_ = 0;
   // Outstanding request of a download, for asking again.
   std::string lastRequest_;
   long long lastRequestMs_ = 0;

@@ -127,6 +127,7 @@ void CSerialPort::ReaderThreadProc() {
     }
     // The event mask may read 0 under some drivers: go by the queue count.
     for (;;) {
+      std::lock_guard<std::mutex> lock(rxLock_);
       chunk[0] = 0;
       const int n = Read(chunk, 128);
       if (n <= 0) break;
@@ -183,8 +184,10 @@ void CSerialPort::PurgeAll() {
   if (IsOpen()) PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
-void CSerialPort::PurgeRx() {
+std::uint64_t CSerialPort::PurgeRx() {
+  std::lock_guard<std::mutex> lock(rxLock_);
   if (IsOpen()) PurgeComm(handle_, PURGE_RXABORT | PURGE_RXCLEAR);
+  return ring_.Stored();
 }
 
 void CSerialPort::SetLines(bool a, bool b, bool select) {

@@ -36,7 +36,10 @@ class CSerialPort {
   // Reads what the driver already holds, at most max bytes (reader thread).
   int Read(std::uint8_t* buffer, int max);
   void PurgeAll();
-  void PurgeRx();
+  // Empties the driver's receive queue. Returns the ring's stored count after
+  // it: every byte the program had received by the purge lies before it, also
+  // one the reader had taken from the driver but not yet stored.
+  std::uint64_t PurgeRx();
 
   int HasData() const { return ring_.HasData() ? 1 : 0; }
   int Available() const { return ring_.Available(); }
@@ -44,6 +47,8 @@ class CSerialPort {
   void PushByte(std::uint8_t b) { ring_.Push(b); }
   void PushBytes(const std::uint8_t* b, std::size_t n) { ring_.Push(b, n); }
   void ClearRing() { ring_.Clear(); }
+  // The place in the received stream of the byte GetByte returns next.
+  std::uint64_t Taken() const { return ring_.Taken(); }
 
   void SetLines(bool a, bool b, bool select);
   int GetModemLines();
@@ -68,6 +73,10 @@ class CSerialPort {
   OVERLAPPED readOv_{};   // reader thread only
   OVERLAPPED writeOv_{};  // under writeLock_
   std::mutex writeLock_;
+  // Held by the reader thread from taking bytes off the driver until they are
+  // in the ring, and by PurgeRx, so no byte read before a purge is stored after
+  // the count PurgeRx returns.
+  std::mutex rxLock_;
   DCB dcb_{};
   std::string name_;
 };

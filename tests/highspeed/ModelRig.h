@@ -42,7 +42,10 @@ struct Rig {
     }
   }
   void Drain() {
-    while (ring.HasData()) Apply(m.OnByte(ring.Get(), now));
+    while (ring.HasData()) {
+      const std::uint64_t at = ring.Taken();
+      Apply(m.OnByte(ring.Get(), at, now));
+    }
   }
   // Delivers bytes as the chosen delivery does; the ring is drained between pieces.
   void Deliver(const std::string& bytes) {
@@ -92,7 +95,7 @@ struct Rig {
   // Takes the port as the probe does, with nothing arriving before the identify.
   void Identify() {
     TakeProbedPort(
-        m, [] { return true; }, [](int) {}, [] {}, [this](const Effects& fx) { Do(fx); });
+        m, [] { return true; }, [](int) {}, [this] { return ring.Stored(); }, [this](const Effects& fx) { Do(fx); });
   }
 };
 

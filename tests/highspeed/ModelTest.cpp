@@ -67,7 +67,7 @@ TEST(Parser, IdentificationByLength) {
     for (const auto& c : cases) {
       Rig r(sim::Model::Aster, d);
       r.m.SetIdentifyPending(true);
-      r.Apply(r.m.Identify());
+      r.Apply(r.m.Identify(r.ring.Stored()));
       r.sent.clear();
       r.log.clear();
       r.Deliver(c.line);
@@ -87,52 +87,76 @@ TEST(Parser, IdentificationByLength) {
   }
 }
 
-// Taking the probed port: what the parse thread meets before "S{10,3}" goes
+// Taking the probed port: what reaches the program before "S{10,3}" goes
 // out (what the ring holds since the open, a measurement left running that
-// ends meanwhile) is no reply, and the identification that follows asks for
-// the buffer list once.
-TEST(PortTake, LinesBeforeTheIdentifyCommandHaveNoEffect) {
+// ends meanwhile, the head of a line the purge cut) is no reply, whether the
+// parse thread handles it before the command goes out or only after it; the
+// identification that follows asks for the buffer list once.
+TEST(PortTake, WhatCameBeforeTheIdentifyCommandHasNoEffect) {
   const std::string status = "{0}\r\n", info = Padded('{', "0,1,1,0,0,100", '}', 30);
-  struct Case { const char* what; std::string inRing, meanwhile; };
+  struct Case { const char* what; std::string inRing, meanwhile, afterPurge; };
   const Case cases[] = {
-      {"an end of measurement", "", status},
-      {"a buffer info", "", info},
-      {"both, the first already in the ring", status, info},
-      {"a line cut short by the purge", "", "{0"},
+      {"an end of measurement", "", status, ""},
+      {"a buffer info", "", info, ""},
+      {"both, the first already in the ring", status, info, ""},
+      {"a line cut short by the purge", "", "{0", ""},
+      {"a cut line whose rest came after the purge", "", "{0", "}\r\n"},
   };
-  for (Delivery d : kDeliveries) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.what);
-      Rig r(sim::Model::Aster, d);
-      std::vector<std::string> steps;
-      const bool taken = TakeProbedPort(
-          r.m,
-          [&] {
-            steps.push_back("start");
-            r.Deliver(c.inRing);
-            return true;
-          },
-          [&](int ms) {
-            steps.push_back("sleep " + std::to_string(ms));
-            r.Deliver(c.meanwhile);
-          },
-          [&] { steps.push_back("purge"); },
-          [&](const Effects& fx) {
-            steps.push_back("identify");
-            r.Do(fx);
-          });
-      EXPECT_TRUE(taken);
-      EXPECT_EQ(steps, (std::vector<std::string>{"start", "sleep 300", "purge", "identify"}));
-      EXPECT_EQ(r.S([](AcquisitionState& s) { return s.m_modelName; }), "PelmoraAster");
-      EXPECT_EQ(r.sent, (std::vector<std::string>{"S{10,3}", "S{80,10}"}));
-      EXPECT_EQ(r.Count(Effect::Message, "QuillonDlg2"), 0);
+  for (const bool parsedLate : {false, true}) {
+    for (Delivery d : kDeliveries) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (parsedLate ? ", parsed after the command" : ", parsed at once"));
+        Rig r(sim::Model::Aster, d);
+        // Bytes reach the ring; the parse thread takes them now, or only once
+        // the command has gone out (it sleeps between polls).
+        auto arrive = [&](const std::string& bytes) {
+          if (!parsedLate) {
+            r.Deliver(bytes);
+            return;
+          }
+          for (char b : bytes) r.ring.Push(static_cast<std::uint8_t>(b));
+        };
+        std::vector<std::string> steps;
+        const bool taken = TakeProbedPort(
+            r.m,
+            [&] {
+              steps.push_back("start");
+              arrive(c.inRing);
+              return true;
+            },
+            [&](int ms) {
+              steps.push_back("sleep " + std::to_string(ms));
+              arrive(c.meanwhile);
+            },
+            [&] {
+              steps.push_back("purge");
+              const std::uint64_t received = r.ring.Stored();
+              arrive(c.afterPurge);
+              return received;
+            },
+            [&](const Effects& fx) {
+              steps.push_back("identify");
+              r.Do(fx);
+            });
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(steps, (std::vector<std::string>{"start", "sleep 300", "purge", "identify"}));
+        EXPECT_EQ(r.S([](AcquisitionState& s) { return s.m_modelName; }), "PelmoraAster");
+        EXPECT_EQ(r.S([](AcquisitionState& s) { return s.m_identifyPending; }), 0);
+        EXPECT_EQ(r.sent, (std::vector<std::string>{"S{10,3}", "S{80,10}"}));
+        EXPECT_EQ(r.Count(Effect::Message, "QuillonDlg2"), 0);
+        EXPECT_TRUE(r.m.Controls().othersEnabled);
+      }
     }
   }
   // A parse thread that does not start: nothing sent, nothing pending.
   Rig r;
   bool after = false;
   EXPECT_FALSE(TakeProbedPort(
-      r.m, [] { return false; }, [&](int) { after = true; }, [&] { after = true; },
+      r.m, [] { return false; }, [&](int) { after = true; },
+      [&] {
+        after = true;
+        return r.ring.Stored();
+      },
       [&](const Effects& fx) { r.Do(fx); }));
   EXPECT_FALSE(after);
   EXPECT_TRUE(r.sent.empty());

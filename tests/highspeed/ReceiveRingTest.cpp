@@ -60,6 +60,27 @@ TEST(ReceiveRing, ClearDropsWhatIsHeld) {
   EXPECT_EQ(r.Get(), 7);
 }
 
+// The counts name places in the received stream: a dropped byte takes none,
+// and Clear moves the taken count past everything held.
+TEST(ReceiveRing, CountsNameThePlacesOfTheStream) {
+  ReceiveRing r;
+  MoveTo(r, 4000, 4000);
+  EXPECT_EQ(r.Stored(), 4000u);
+  EXPECT_EQ(r.Taken(), 4000u);
+  for (int i = 0; i < 4095; ++i) r.Push(static_cast<std::uint8_t>(i));
+  EXPECT_FALSE(r.Push(0xEE));
+  EXPECT_EQ(r.Stored(), 4000u + 4095u);
+  EXPECT_EQ(r.Get(), 0);
+  EXPECT_EQ(r.Taken(), 4001u) << "the byte Get returns next is byte Taken()";
+  EXPECT_EQ(r.Get(), 1);
+  r.Clear();
+  EXPECT_EQ(r.Taken(), r.Stored());
+  EXPECT_TRUE(r.Push(9));
+  EXPECT_EQ(r.Taken(), 4000u + 4095u);
+  EXPECT_EQ(r.Get(), 9);
+  EXPECT_EQ(r.ReadIndex(), static_cast<int>((4000 + 4096) % ReceiveRing::kSize));
+}
+
 // One producer, one consumer: every byte that was stored arrives once, in order.
 TEST(ReceiveRing, ThreadedProducerConsumerKeepsOrder) {
   ReceiveRing r;

@@ -56,6 +56,15 @@ TEST(SerialPort, RoundTripWithTheSimulatedInterface) {
 
   ASSERT_TRUE(port.Write(std::string("S{10,3}")));
   EXPECT_EQ(Collect(port, 20), "{PELMORA HS A1.00}\r\n");
+  EXPECT_EQ(port.Taken(), 20u);
+
+  // The purge leaves the ring as it was and returns the count after what it
+  // holds: the bytes before the identify command end there.
+  ASSERT_TRUE(sim.SendRaw("{0"));
+  for (int i = 0; i < 500 && port.Available() < 2; ++i) Sleep(5);
+  ASSERT_EQ(port.Available(), 2);
+  EXPECT_EQ(port.PurgeRx(), 22u);
+  EXPECT_EQ(Collect(port, 2), "{0");
 
   // A burst above the ring's size arrives whole while a consumer keeps up.
   // It goes out at about the line's own pace (115200 baud carries some 11.5

@@ -67,6 +67,7 @@ void CheckCsv(const std::string& text) {
 struct Rig {
   AcquisitionModel model;
   long long now = 0;
+  std::uint64_t received = 0;  // place of the next byte in the received stream
 
   void Apply(const Effects& fx) {
     for (const Effect& e : fx) {
@@ -90,8 +91,9 @@ struct Rig {
     if (in.Empty()) return false;
     switch (in.Byte() % 12) {
       case 0:
+        // The command may go out with bytes received before it still unparsed.
         model.SetIdentifyPending(true);
-        Apply(model.Identify());
+        Apply(model.Identify(received + in.Byte() % 8));
         break;
       case 1: {
         const int channel = 1 + in.Byte() % 3;
@@ -112,7 +114,7 @@ struct Rig {
         break;
       default: {
         const std::string piece = in.Piece();
-        for (char c : piece) Apply(model.OnByte(static_cast<std::uint8_t>(c), now));
+        for (char c : piece) Apply(model.OnByte(static_cast<std::uint8_t>(c), received++, now));
         ++now;
         break;
       }
