@@ -1,6 +1,8 @@
 #include "highspeed/AcquisitionModel.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "highspeed/Dialect.h"
 
@@ -22,6 +24,8 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 const char kRowsLeftOut[] = "Not every sample fitted the table: the samples past row 50010 were left out.";
 const char kDownloadFailed[] = "The interface did not send the data again: the download was stopped.";
+const char kAnswersDisagree[] =
+    "The interface sent different data for the same samples: the download was stopped.";
 const char kIntervalRefused[] = "The interval is not a valid number of seconds.";
 
 }  // namespace
@@ -51,7 +55,9 @@ void AcquisitionModel::HandleByte(std::uint8_t b, long long nowMs, Effects& fx) 
   }
   line_.bytes[line_.length++] = b;
   const int n = line_.length;
-  if (s_->m_downloadActive) {
+  // Frames are read while a download runs and while answers to its requests
+  // may still come.
+  if (s_->m_downloadActive || asking_ == Asking::Settling) {
     // A frame in assembly: its announced length decides, its bytes are data.
     if (frameLength_ > 0) {
       FrameByte(nowMs, fx);
@@ -65,7 +71,7 @@ void AcquisitionModel::HandleByte(std::uint8_t b, long long nowMs, Effects& fx) 
         frameLength_ = 4 * count + 8;
       } else {
         ClearLine();
-        resyncPending_ = true;
+        FrameDamaged(false);
       }
       return;
     }
@@ -77,7 +83,7 @@ void AcquisitionModel::HandleByte(std::uint8_t b, long long nowMs, Effects& fx) 
         frameLength_ = 4 * count + 11;
       } else {
         ClearLine();
-        resyncPending_ = true;
+        FrameDamaged(false);
       }
       return;
     }
@@ -142,7 +148,10 @@ bool AcquisitionModel::Status(Effects& fx) {
       EndMeasurement(fx);
       fx.push_back(Fx(Effect::Message, "QuillonDlg1"));
     } else if (!s.m_sornModel) {
-      if (s.m_downloadActive) fx.push_back(Fx(Effect::ProgressShow, {}, 0));
+      if (s.m_downloadActive) {
+        fx.push_back(Fx(Effect::ProgressShow, {}, 0));
+        StopAsking();
+      }
       s.m_infoQueryActive = 0;
       s.m_downloadActive = 0;
       s.m_deletePending = 0;
@@ -276,16 +285,46 @@ bool AcquisitionModel::ExperimentInfo(Effects& fx) {
 void AcquisitionModel::FrameByte(long long nowMs, Effects& fx) {
   if (line_.length < frameLength_) return;
   const bool sorn = line_.bytes[0] == '[';
-  const int dataStart = sorn ? 7 : 4;
-  const int dataBytes = 4 * frameCount_;
   const int n = line_.length;
-  const bool ends = EndsWith(sorn ? ']' : '}');
-  if (ends && XorBytes(line_.bytes + dataStart, dataBytes) == line_.bytes[n - 4]) {
-    DecodeFrame(sorn, frameCount_, nowMs, fx);
-  } else {
+  if (!EndsWith(sorn ? ']' : '}')) {
     ClearLine();
-    resyncPending_ = true;  // asked for again once the line is quiet
+    FrameDamaged(false);  // the frame was not where it said: what follows may be its rest
+    return;
   }
+  const bool intact = XorBytes(line_.bytes + (sorn ? 7 : 4), 4 * frameCount_) == line_.bytes[n - 4];
+  if (!intact || sorn != downloadSorn_) {
+    ClearLine();
+    FrameDamaged(sorn == downloadSorn_);  // asked for again once the line is quiet
+    Settle(nowMs, fx);
+    return;
+  }
+  ++answers_;
+  if (asking_ == Asking::Awaiting) {
+    takenFrame_.assign(reinterpret_cast<const char*>(line_.bytes), static_cast<std::size_t>(n));
+    asking_ = Asking::Settling;
+    DecodeFrame(sorn, frameCount_, nowMs, fx);
+    return;
+  }
+  // Another answer for the place whose frame was taken: a repeat's answer, or
+  // the late first one after the repeat's. Both are the same bytes.
+  const bool same = takenFrame_.size() == static_cast<std::size_t>(n) &&
+                    std::memcmp(takenFrame_.data(), line_.bytes, takenFrame_.size()) == 0;
+  ClearLine();
+  if (!same && s_->m_downloadActive && !takenFrame_.empty()) {
+    AbortDownload(fx, kAnswersDisagree);
+    return;
+  }
+  Settle(nowMs, fx);
+}
+
+// A frame that is no good answer. One whose bounds were right was one answer;
+// after one whose bounds were wrong the answers can no longer be counted.
+void AcquisitionModel::FrameDamaged(bool counted) {
+  if (counted)
+    ++answers_;
+  else
+    answersUncounted_ = true;
+  if (asking_ == Asking::Awaiting) resyncPending_ = true;
 }
 
 float AcquisitionModel::StepInterval() const {
@@ -345,7 +384,6 @@ void AcquisitionModel::DecodeFrame(bool sorn, int n, long long nowMs, Effects& f
   float v[30];
   const std::uint8_t* data = line_.bytes + (sorn ? 7 : 4);
   for (int i = 0; i < n; ++i) v[i] = DecodeSample(data + 4 * i);
-  retries_ = 0;
   resyncPending_ = false;
   if (s.table.m_rowCount >= kStoreLimit) {
     rowsLeftOut_ = true;  // keep downloading to the end; what fits is kept
@@ -358,12 +396,10 @@ void AcquisitionModel::DecodeFrame(bool sorn, int n, long long nowMs, Effects& f
   if (sorn) {
     ++s.m_nextBlock;
     if (s.m_nextBlock < s.m_blockCount) {
-      lastRequest_ = CmdBlock(s.m_nextBlock);
-      lastRequestMs_ = nowMs;
-      fx.push_back(Fx(Effect::Send, lastRequest_));
+      Ask(CmdBlock(s.m_nextBlock), nowMs, fx);
       fx.push_back(Fx(Effect::ProgressPos, {}, s.m_nextBlock));
     } else {
-      FinishDownload(true, fx);
+      AskFinish(nowMs, fx);
     }
   } else {
     RequestNext(nowMs, fx);
@@ -376,13 +412,78 @@ void AcquisitionModel::RequestNext(long long nowMs, Effects& fx) {
     const int first = s.m_nextSample;
     const int count = s.m_selEnd - first < 30 ? s.m_selEnd - first : 30;
     s.m_nextSample = first + count;
-    lastRequest_ = CmdDownload(first, count);
-    lastRequestMs_ = nowMs;
-    fx.push_back(Fx(Effect::Send, lastRequest_));
+    Ask(CmdDownload(first, count), nowMs, fx);
     fx.push_back(Fx(Effect::ProgressPos, {}, s.m_nextSample));
   } else {
-    FinishDownload(false, fx);
+    AskFinish(nowMs, fx);
   }
+}
+
+bool AcquisitionModel::AnswersSettled(long long nowMs) const {
+  if (asking_ != Asking::Settling || (!answersUncounted_ && answers_ >= sends_)) return true;
+  // Past the horizon nothing more is owed; a frame still coming in is let
+  // finish (or go quiet) first.
+  const bool frameComing = frameLength_ > 0 && nowMs - lastByteMs_ < kResyncQuietMs;
+  return nowMs - lastSendMs_ >= kAnswerHorizonMs && !frameComing;
+}
+
+// The next place goes out once nothing is owed for the last one.
+void AcquisitionModel::Ask(std::string request, long long nowMs, Effects& fx) {
+  if (asking_ == Asking::None) {
+    SendRequest(std::move(request), nowMs, fx);
+    return;
+  }
+  heldRequest_ = std::move(request);
+  Settle(nowMs, fx);
+}
+
+// Every answer owed is checked against the taken frame before the export.
+void AcquisitionModel::AskFinish(long long nowMs, Effects& fx) {
+  if (asking_ == Asking::None) {
+    FinishDownload(downloadSorn_, fx);
+    return;
+  }
+  finishHeld_ = true;
+  Settle(nowMs, fx);
+}
+
+void AcquisitionModel::SendRequest(std::string request, long long nowMs, Effects& fx) {
+  request_ = std::move(request);
+  heldRequest_.clear();
+  asking_ = Asking::Awaiting;
+  sends_ = 1;
+  answers_ = 0;
+  answersUncounted_ = false;
+  takenFrame_.clear();
+  lastSendMs_ = nowMs;
+  resyncPending_ = false;
+  fx.push_back(Fx(Effect::Send, request_));
+}
+
+void AcquisitionModel::Settle(long long nowMs, Effects& fx) {
+  if (asking_ != Asking::Settling || !AnswersSettled(nowMs)) return;
+  asking_ = Asking::None;
+  if (frameLength_ > 0) ClearLine();  // no answer is owed: a frame left over is nobody's
+  if (!heldRequest_.empty()) {
+    SendRequest(std::exchange(heldRequest_, {}), nowMs, fx);
+  } else if (finishHeld_) {
+    finishHeld_ = false;
+    FinishDownload(downloadSorn_, fx);
+  }
+}
+
+// The download is over: answers still owed are dropped as they come.
+void AcquisitionModel::StopAsking() {
+  if (asking_ == Asking::Awaiting) asking_ = Asking::Settling;
+  heldRequest_.clear();
+  finishHeld_ = false;
+  takenFrame_.clear();
+  resyncPending_ = false;
+}
+
+void AcquisitionModel::DropLine() {
+  if (line_.length > 0 && asking_ != Asking::None) answersUncounted_ = true;  // its rest may still come
+  ClearLine();
 }
 
 void AcquisitionModel::FinishDownload(bool sorn, Effects& fx) {
@@ -400,35 +501,38 @@ void AcquisitionModel::FinishDownload(bool sorn, Effects& fx) {
   fx.push_back(Fx(Effect::Controls));
 }
 
-void AcquisitionModel::AbortDownload(Effects& fx) {
+void AcquisitionModel::AbortDownload(Effects& fx, const char* why) {
   s_->m_downloadActive = 0;
-  ClearLine();
-  resyncPending_ = false;
+  DropLine();
+  StopAsking();
   ResetLevel();
   fx.push_back(Fx(Effect::ProgressShow, {}, 0));
-  fx.push_back(Fx(Effect::FixedMessage, kDownloadFailed));
+  fx.push_back(Fx(Effect::FixedMessage, why));
   fx.push_back(Fx(Effect::Controls));
 }
 
 void AcquisitionModel::RequestAgain(long long nowMs, Effects& fx) {
-  if (retries_ >= kMaxRetries || lastRequest_.empty()) {
-    AbortDownload(fx);
+  if (sends_ > kMaxRetries) {
+    AbortDownload(fx, kDownloadFailed);
     return;
   }
-  ++retries_;
-  ClearLine();
+  DropLine();
+  ++sends_;
+  lastSendMs_ = nowMs;
   resyncPending_ = false;
-  lastRequestMs_ = nowMs;
-  fx.push_back(Fx(Effect::Send, lastRequest_));
+  fx.push_back(Fx(Effect::Send, request_));
 }
 
 Effects AcquisitionModel::OnIdle(long long nowMs) {
   Effects fx;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!s_->m_downloadActive) return fx;
+  Settle(nowMs, fx);
+  if (!s_->m_downloadActive || asking_ != Asking::Awaiting) return fx;
+  const long long quiet = nowMs - lastByteMs_, sinceSend = nowMs - lastSendMs_;
   if (resyncPending_) {
-    if (nowMs - lastByteMs_ >= kResyncQuietMs) RequestAgain(nowMs, fx);
-  } else if (nowMs - lastRequestMs_ >= kFrameTimeoutMs && nowMs - lastByteMs_ >= kFrameTimeoutMs) {
+    if (quiet >= kResyncQuietMs) RequestAgain(nowMs, fx);
+  } else if (sinceSend >= kFrameTimeoutMs && (quiet >= kFrameTimeoutMs || sinceSend >= kAnswerHorizonMs)) {
+    // Bytes that keep coming hold a repeat back, but not past the horizon.
     RequestAgain(nowMs, fx);
   }
   return fx;
@@ -515,7 +619,6 @@ Effects AcquisitionModel::Loading(long long nowMs) {
   }
   if (s.m_downloadActive) return fx;
   rowsLeftOut_ = false;
-  retries_ = 0;
   resyncPending_ = false;
   lastByteMs_ = nowMs;
   if (s.m_sornModel) {
@@ -530,10 +633,10 @@ Effects AcquisitionModel::Loading(long long nowMs) {
     fx.push_back(Fx(Effect::ProgressShow, {}, 1));
     s.m_nextBlock = 0;
     s.m_downloadActive = 1;
-    ClearLine();
-    lastRequest_ = CmdBlock(0);
-    lastRequestMs_ = nowMs;
-    fx.push_back(Fx(Effect::Send, lastRequest_));
+    downloadSorn_ = true;
+    DropLine();
+    // Held while answers to an earlier download may still come.
+    Ask(CmdBlock(0), nowMs, fx);
     fx.push_back(Fx(Effect::Controls));
     return fx;
   }
@@ -544,10 +647,11 @@ Effects AcquisitionModel::Loading(long long nowMs) {
     fx.push_back(Fx(Effect::ProgressPos, {}, s.m_selStart));
     fx.push_back(Fx(Effect::ProgressShow, {}, 1));
     s.m_downloadActive = 1;
+    downloadSorn_ = false;
     s.m_groupCount = 0;
     s.m_nextSample = s.m_selStart;
     ResetLevel();
-    ClearLine();
+    DropLine();
     RequestNext(nowMs, fx);
     fx.push_back(Fx(Effect::Controls));
     return fx;

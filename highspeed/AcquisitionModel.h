@@ -76,13 +76,17 @@ class AcquisitionModel {
   // longest wait for a frame before it is asked for again.
   static constexpr long long kResyncQuietMs = 50;
   static constexpr long long kFrameTimeoutMs = 2000;
+  // The latest an answer of the interface completes after its request; one
+  // that has not come by then never comes.
+  static constexpr long long kAnswerHorizonMs = 6000;
 
   AcquisitionModel() : s_(std::make_unique<AcquisitionState>()) {}
 
   // Parse thread: one received byte, its place in the received stream (the
   // ring's taken count before it) and the time nowMs (a steady clock in ms).
   Effects OnByte(std::uint8_t b, std::uint64_t at, long long nowMs);
-  // Parse thread, when the ring is empty: recovery of a stalled download.
+  // Parse thread, when the ring is empty: a download's next request once no
+  // answer is owed for the last, and the recovery of a stalled download.
   Effects OnIdle(long long nowMs);
 
   // Dialog thread, taking the probed port (PortTake.h): identification
@@ -126,16 +130,24 @@ class AcquisitionModel {
   bool BufferInfoLine(Effects& fx);
   bool ExperimentInfo(Effects& fx);
   void FrameByte(long long nowMs, Effects& fx);
+  void FrameDamaged(bool counted);
   void DecodeFrame(bool sorn, int n, long long nowMs, Effects& fx);
   void StoreSamples(const float* samples, int n);
   void StoreLevelCrossings(const float* samples, int n);
   void RequestNext(long long nowMs, Effects& fx);
+  void Ask(std::string request, long long nowMs, Effects& fx);
+  void AskFinish(long long nowMs, Effects& fx);
+  void SendRequest(std::string request, long long nowMs, Effects& fx);
+  bool AnswersSettled(long long nowMs) const;
+  void Settle(long long nowMs, Effects& fx);
+  void StopAsking();
   void RequestAgain(long long nowMs, Effects& fx);
   void FinishDownload(bool sorn, Effects& fx);
-  void AbortDownload(Effects& fx);
+  void AbortDownload(Effects& fx, const char* why);
   void EndMeasurement(Effects& fx);
   void ListRefresh(Effects& fx);
   void ClearLine() { line_.length = 0; frameLength_ = 0; }
+  void DropLine();
   void ResetLevel();
   ControlState ControlsLocked() const;
   bool EndsWith(char close) const;
@@ -149,12 +161,30 @@ class AcquisitionModel {
   // Bytes before this place in the received stream came before the identify
   // command and are dropped.
   std::uint64_t identifySentAt_ = 0;
-  // Outstanding request of a download, for asking again.
-  std::string lastRequest_;
-  long long lastRequestMs_ = 0;
+
+  // A download asks for one place (a sample range or a block) at a time.
+  // Frames carry no address, so requests for two places are never outstanding
+  // together: a place asked for again is followed by the next only once every
+  // answer it was owed came or can no longer come (kAnswerHorizonMs after its
+  // last request), and a frame is only ever taken for the place all
+  // outstanding requests are for.
+  enum class Asking {
+    None,      // nothing is owed
+    Awaiting,  // request_ went out, its frame not yet taken
+    Settling,  // its frame taken or the download over; answers may still be owed
+  };
+  Asking asking_ = Asking::None;
+  bool downloadSorn_ = false;  // the download under way is of blocks
+  std::string request_;        // the place asked for
+  std::string heldRequest_;    // the next place, asked for once settled
+  bool finishHeld_ = false;    // the download finishes once settled
+  int sends_ = 0;              // times request_ went out
+  int answers_ = 0;            // whole frames that came since it first went out
+  bool answersUncounted_ = false;  // a line broke off: how many answers came is unknown
+  long long lastSendMs_ = 0;
+  std::string takenFrame_;     // the frame taken for request_; every later answer must equal it
   long long lastByteMs_ = 0;
   bool resyncPending_ = false;
-  int retries_ = 0;
   bool rowsLeftOut_ = false;
   // Level mode, per channel A, B, C.
   int levelCounter_[3] = {0, 0, 0};

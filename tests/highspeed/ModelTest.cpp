@@ -514,7 +514,9 @@ TEST(Download, DamagedFramesAreAskedForAgainAndSilenceEnds) {
     r.sim.Faults().badHeaderFrames = c.badHeader;
     r.sim.Faults().noiseBeforeReplies = c.noise;
     r.Do(r.m.Loading(r.now));
-    for (int i = 0; i < 10 && r.Count(Effect::Export) == 0; ++i) r.Idle(AcquisitionModel::kResyncQuietMs);
+    // A frame cut at a wrong length leaves its answers uncounted: the next
+    // samples are asked for only once no answer can still come.
+    for (int i = 0; i < 1000 && r.Count(Effect::Export) == 0; ++i) r.Idle(AcquisitionModel::kResyncQuietMs);
     EXPECT_EQ(r.Count(Effect::Export), 1);
     r.S([](AcquisitionState& s) {
       EXPECT_EQ(s.table.m_rowCount, 65) << "no sample stored twice or lost";
