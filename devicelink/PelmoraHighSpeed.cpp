@@ -157,8 +157,10 @@ int TPelmora::HighSpeedExplorer() {
   if (aster) {
     ReadAsterDirectory(dir, reply);
   } else {
+    // The channels as published (CHAID..CHCID): one switched off under a
+    // terminal block holds no part of the capture.
     int withSensor = 0;
-    for (std::size_t i = 0; i < 3; ++i) withSensor += s.sensors.ch[i].sensorId > 0 ? 1 : 0;
+    for (int i = 0; i < 3; ++i) withSensor += ChannelIDAt(i) > 0 ? 1 : 0;
     rec::ParseSornDirectory(reply, withSensor, dir);
   }
   s.highSpeed.directory = dir;

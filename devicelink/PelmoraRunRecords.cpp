@@ -108,11 +108,13 @@ void TPelmora::ParseLastFrame(int parser) {
 bool TPelmora::DeliverRecord(const std::string& record) {
   Frame frame(*this);
   const int stops = runs_.stopCount;
+  const auto listed = runs_.recent.Mark();
   // One guard over the three steps: a handler that throws ends them, so that
-  // record is not listed and nothing is pumped; the run goes on.
+  // record is not listed and nothing is pumped; the run goes on. A handler
+  // that started the next run cleared the list for it: not listed there.
   try {
     if (F_.DataReceived) FireDataReceived(std::wstring(record.begin(), record.end()));
-    runs_.recent.Append(record);
+    runs_.recent.AppendSince(record, listed);
     if (!Released()) Host().PumpMessages();
   } catch (...) {
   }

@@ -48,6 +48,30 @@ UsbSensorsLink::~UsbSensorsLink() {
   watch_.reset();
 }
 
+void UsbSensorsLink::NewRun() {
+  std::lock_guard lock(runLock_);
+  ++run;
+}
+
+void UsbSensorsLink::RunGoes() {
+  std::lock_guard lock(runLock_);
+  stopRequested.store(false);
+  started.store(true);
+}
+
+void UsbSensorsLink::RunStopped() {
+  std::lock_guard lock(runLock_);
+  started.store(false);
+  ++run;  // a pass still going makes nothing more
+}
+
+void UsbSensorsLink::EndRunFromPass(int ofRun) {
+  std::lock_guard lock(runLock_);
+  if (!Going(ofRun)) return;
+  started.store(false);
+  stopRequested.store(true);
+}
+
 void UsbSensorsLink::ThreadPass() {
   const int thisRun = run.load();
   if (!started.load() || p_.Released()) return;
@@ -117,7 +141,7 @@ void TPelmora::PollUsbSensors() {
   auto& link = *usb_;
   if (!link.started.load()) return;
   const pel::records::StreamContext ctx = runs_.stream;  // the pass's run state
-  MainThreadSink sink(*this, link, ctx);
+  MainThreadSink sink(*this, link, ctx, link.run.load());
   link.side.PollPass(F_.CHInputMode == CHInput::Digital, sink, outputs_.calibration);
 }
 
@@ -149,24 +173,22 @@ void TPelmora::StartUsbSensors(bool start) {
   auto& s = State();
   const bool digital = F_.CHInputMode == CHInput::Digital;
   if (!start) {
-    link.started.store(false);
-    ++link.run;  // a pass still going makes no more records
+    link.RunStopped();
     // A thread pass ends at its next transfer; the stop's packets wait for
     // it (bounded, servicing its hand-overs and sends), unless the stop
     // comes from that pass's own handler, which returns at once.
     link.Watch().WaitOutPass(kPassEndWait);
-    link.stopRequested.store(false);
+    link.stopRequested.store(false);  // asked for by a run that is over
     link.WithCounters([&](usb::UsbRunCounters& c) {
       link.side.StartSensors(false, digital, s.digitalChannel, F_.SamplingTime, c);
     });
     return;
   }
-  ++link.run;
+  link.NewRun();
   link.WithCounters([&](usb::UsbRunCounters& c) {
     link.side.StartSensors(true, digital, s.digitalChannel, F_.SamplingTime, c);
   });
-  link.stopRequested.store(false);
-  link.started.store(true);
+  link.RunGoes();
   FireStartExperiment();
   if (!Released()) Host().PumpMessages();
 }

@@ -13,8 +13,9 @@
 // flag). Of the host's settings a pass reads two live, each round: ThreadType
 // (an atomic field), whose clearing ends the pass, and the DataReceived
 // handler (under the component's lock). A pass belongs to the run it began
-// in: once that run stops (from its own handler too), the pass makes no more
-// records.
+// in: once that run stops (from its own handler too, or host code a pump
+// ran), the pass makes nothing more: no record, no listing into the next
+// run, no stop.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -66,9 +67,25 @@ class UsbSensorsLink {
   RegistryStore store;
   usb::UsbSensorSide side;
   ThreadRun threadRun;  // written by the main thread only while no pass runs
+  // Read lock-free by either thread. The polling thread writes them only in
+  // EndRunFromPass, which the main thread's transitions below exclude.
   std::atomic<bool> started{false};        // the sensors were started and not stopped
   std::atomic<bool> stopRequested{false};  // the polling thread's last record ended the run
   std::atomic<int> run{0};                 // counts starts and stops: the run a pass belongs to
+
+  // The transitions of a run, each one step under runLock_ against the
+  // polling thread's EndRunFromPass. Main thread: a start moves the run on
+  // (NewRun) before its packets and lets passes go (RunGoes) after them; a
+  // stop ends it (RunStopped) and drops any request of its passes.
+  void NewRun();
+  void RunGoes();
+  void RunStopped();
+  // Polling thread: the last record of run ends it and asks the main thread
+  // to stop it. Nothing changes once that run is over: a pass never ends the
+  // run that followed its own.
+  void EndRunFromPass(int run);
+  // The run goes on: started and not moved on since `run`.
+  bool Going(int run) const { return started.load() && this->run.load() == run; }
 
   // The record and time counters of the run, under their lock (the main
   // thread's start and timer passes, the polling thread's passes).
@@ -83,6 +100,7 @@ class UsbSensorsLink {
 
  private:
   TPelmora& p_;
+  std::mutex runLock_;  // the run transitions above; never held over host code
   std::mutex countersLock_;
   usb::UsbRunCounters counters_;         // guarded by countersLock_
   std::unique_ptr<TWatchThread> watch_;  // last: joined before the rest goes

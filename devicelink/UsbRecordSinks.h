@@ -4,7 +4,13 @@
 // last one stops the run; on the USB polling thread (ThreadType) the thread
 // raises DataReceived and lists them itself and leaves the stop to the main
 // thread's next timer poll.
+//
+// Both belong to the run their pass began in. Each host call (a handler, a
+// pump) may stop that run and start the next: after every one the sink looks
+// again, and once its run is over it makes nothing more (no record, no stop
+// of the next run, no listing into it).
 #include <array>
+#include <optional>
 
 #include "devicelink/PelmoraUsb.h"
 
@@ -14,19 +20,22 @@ namespace pel::link {
 // the stream parsers do, the run stopped by the last one.
 class MainThreadSink final : public usb::PassSink {
  public:
-  MainThreadSink(TPelmora& p, UsbSensorsLink& link, const pel::records::StreamContext& ctx)
-      : p_(p), link_(link), ctx_(ctx) {}
+  MainThreadSink(TPelmora& p, UsbSensorsLink& link, const pel::records::StreamContext& ctx, int run)
+      : p_(p), link_(link), ctx_(ctx), run_(run) {}
   bool Record(const std::array<double, 8>& readings) override {
+    if (!link_.Going(run_)) return false;
     const bool running = p_.RunningMode() > 0, going = p_.ExperimentMode() != 0;
     const auto step = link_.WithCounters(
         [&](usb::UsbRunCounters& c) { return usb::NextUsbRecord(c, ctx_, readings, running, going); });
     if (!step.made) return true;
     if (step.raise && p_.DataReceived()) {
-      if (!p_.DeliverRecord(step.record)) return false;  // a handler ended the run
+      if (!p_.DeliverRecord(step.record)) return false;  // a handler stopped
     } else {
       p_.Runs().recent.Append(step.record);
       p_.Host().PumpMessages();
     }
+    // A handler, or host code the pump ran, ended the run.
+    if (!link_.Going(run_)) return false;
     if (step.stop) {
       p_.F_.ExperimentMode = 0;
       p_.HaltAcquisition();
@@ -40,51 +49,52 @@ class MainThreadSink final : public usb::PassSink {
   TPelmora& p_;
   UsbSensorsLink& link_;
   const pel::records::StreamContext& ctx_;
+  const int run_;
 };
 
 // The records of a pass on the USB polling thread: it raises DataReceived
 // and lists the records itself; the stop of the run it leaves to the main
 // thread's next timer poll, as the rest of the component is the main
-// thread's. The pass belongs to the run it began in (run): once that run
-// stopped it makes no more records, even if another one started meanwhile.
-// Each record goes to the DataReceived handler set at that moment, and the
-// pass goes round again only while the host keeps ThreadType on.
+// thread's. Each record goes to the DataReceived handler set at that moment,
+// and the pass goes round again only while the host keeps ThreadType on.
 class PollingThreadSink final : public usb::PassSink {
  public:
   PollingThreadSink(TPelmora& p, UsbSensorsLink& link, int run) : p_(p), link_(link), run_(run) {}
   bool Record(const std::array<double, 8>& readings) override {
-    // Its run stopped: nothing is counted, listed or asked to stop.
-    if (!Going()) return false;
-    const auto step = link_.WithCounters([&](usb::UsbRunCounters& c) {
+    // Counted only while the run goes, in one step with the counters' lock:
+    // a start resets them under it once the stop has moved the run on.
+    const auto step = link_.WithCounters([&](usb::UsbRunCounters& c) -> std::optional<usb::UsbRecordStep> {
+      if (!link_.Going(run_)) return std::nullopt;
       return usb::NextUsbRecord(c, link_.threadRun.ctx, readings, true, true);
     });
-    if (!step.made) return true;
-    const auto handler = step.raise ? p_.DataReceivedHandler() : TEventDataReceived{};
+    if (!step) return false;
+    if (!step->made) return true;
+    const auto listed = p_.Runs().recent.Mark();
+    const auto handler = step->raise ? p_.DataReceivedHandler() : TEventDataReceived{};
     if (handler) {
       p_.RaiseOffMain([&] {
         try {
-          handler(p_, std::wstring(step.record.begin(), step.record.end()));
+          handler(p_, std::wstring(step->record.begin(), step->record.end()));
         } catch (...) {
           // A failing handler loses neither the record nor the run.
         }
       });
     }
-    p_.Runs().recent.Append(step.record);
-    if (step.stop) {
-      link_.started.store(false);
-      link_.stopRequested.store(true);
+    // Listed unless the handler started the next run (its start cleared the list).
+    p_.Runs().recent.AppendSince(step->record, listed);
+    // The run ended in the handler (or on the main thread meanwhile).
+    if (!link_.Going(run_)) return false;
+    if (step->stop) {
+      link_.EndRunFromPass(run_);
       return false;
     }
     return true;
   }
   bool Repeat() override {
-    return Going() && !link_.stopRequested.load() && !p_.Released() && p_.ThreadType();
+    return link_.Going(run_) && !link_.stopRequested.load() && !p_.Released() && p_.ThreadType();
   }
 
  private:
-  // The run goes on (the thread's view of ExperimentMode not 0, which the
-  // main thread's stop clears along with started).
-  bool Going() const { return link_.started.load() && link_.run.load() == run_; }
   TPelmora& p_;
   UsbSensorsLink& link_;
   const int run_;

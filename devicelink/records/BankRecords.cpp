@@ -77,15 +77,21 @@ bool ParseAsterBankInfo(std::string_view reply, int k, int maxRecordCount, BankR
   const std::string_view body = BraceBody(reply);
   if (body.empty()) return false;
   const std::vector<std::string> f = pel::link::SplitFields(body, ',');
-  if (f.size() < 6) return false;
+  // A missing field reads like one that is not a number: the reading ends
+  // there and what was filled before it stays.
+  const auto field = [&f](size_t i, int& v) { return i < f.size() && ReadInt(f[i], v); };
   int ms = 0, tenth = 0, samples = 0;
   bank.bankNumber = k;
-  if (!ReadInt(f[0], ms) || !ReadInt(f[1], tenth)) return false;
+  if (!field(0, ms) || !field(1, tenth)) return false;
   bank.samplingTime = SamplingSeconds(ms, tenth);
-  for (size_t i = 0; i < 3; ++i)
-    if (!ReadInt(f[2 + i], bank.sensorId[i])) return false;
-  AssignDataColumns(bank);
-  if (!ReadInt(f[5], samples)) return false;
+  // A channel's column depends only on the channels before it, so each one
+  // is set as its ID is read: a bank cut short after A still reads A's samples.
+  int column = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    if (!field(2 + i, bank.sensorId[i])) return false;
+    bank.dataColumn[i] = bank.sensorId[i] > 0 ? ++column : 0;
+  }
+  if (!field(5, samples)) return false;
   bank.recordsPerChannel = samples / std::max(1, bank.ChannelCount());
   if (maxRecordCount > 0) bank.recordsPerChannel = std::min(bank.recordsPerChannel, maxRecordCount);
   return true;

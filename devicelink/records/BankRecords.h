@@ -41,8 +41,9 @@ bool ParseSornDirectory(std::string_view reply, int componentChannels, BankDirec
 // Aster reply to "s{80,10}": bank positions (from 1) flagged "1", at most 16.
 std::vector<int> ParseAsterFlagList(std::string_view reply);
 
-// Aster reply to "s{80,11,k}": six fields. False (bank left as read so far)
-// for an empty body or a field that is not a number.
+// Aster reply to "s{80,11,k}": six fields. False for an empty body, or a
+// field that is missing or not a number; the bank keeps what was read before
+// it (a channel's data column is set with its sensor ID).
 bool ParseAsterBankInfo(std::string_view reply, int k, int maxRecordCount, BankRecord& bank);
 
 // "%d,%10.8f,%s,%s,%s,%d;%d,%d,%d": pBank, the sampling time, the unit texts

@@ -250,7 +250,7 @@ TEST_F(HighSpeedTest, CaptureRefusedStartsAndStops) {
 TEST_F(HighSpeedTest, SornDirectoryReplies) {
   struct Case {
     const char* reply;
-    int componentSensors;  // channels A..C with a sensor ID
+    int componentSensors;  // channels A..C with a sensor ID, active
     int total;
     int error;
     std::array<int, 3> ids, columns;
@@ -269,7 +269,10 @@ TEST_F(HighSpeedTest, SornDirectoryReplies) {
   for (const Case& c : cases) {
     SetUp();
     Connect(kSorn);
-    for (int i = 0; i < 3; ++i) ProcessState().sensors.ch[static_cast<std::size_t>(i)].sensorId = i < c.componentSensors ? 7 : 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      ProcessState().sensors.ch[i].sensorId = static_cast<int>(i) < c.componentSensors ? 7 : 0;
+      ProcessState().sensors.ch[i].active = static_cast<int>(i) < c.componentSensors;
+    }
     replies["s{80,3}"] = c.reply;
     EXPECT_EQ(p->HighSpeedExplorer(), c.error) << c.reply;
     EXPECT_EQ(Sent(), Strings{"s{80,3}"});
@@ -282,6 +285,28 @@ TEST_F(HighSpeedTest, SornDirectoryReplies) {
     EXPECT_DOUBLE_EQ(bank.samplingTime, c.seconds) << c.reply;
     EXPECT_EQ(bank.recordsPerChannel, c.records) << c.reply;
   }
+}
+
+// The records per channel divide by the channels the component publishes
+// (CHAID..CHCID above 0): one switched off under a terminal block keeps its
+// stored sensor ID but takes no part.
+TEST_F(HighSpeedTest, SornDirectoryCountsThePublishedChannels) {
+  Connect(kSorn);
+  auto& ch = ProcessState().sensors.ch;
+  for (std::size_t i = 0; i < 3; ++i) {
+    ch[i].sensorId = 12 + static_cast<int>(i);
+    ch[i].active = true;
+  }
+  p->TerminalBlockUse(true);
+  p->CHB(false);
+  ASSERT_EQ(p->CHBID(), -1);
+  ASSERT_EQ(ch[1].sensorId, 13);
+  replies["s{80,3}"] = "[01,00001,00,012,000,014,0003]\r\n";
+  EXPECT_EQ(p->HighSpeedExplorer(), 0);
+  EXPECT_EQ(ProcessState().highSpeed.directory.banks[0].recordsPerChannel, 45);  // 3 blocks of 30 over A and C
+  p->CHB(true);
+  EXPECT_EQ(p->HighSpeedExplorer(), 0);
+  EXPECT_EQ(ProcessState().highSpeed.directory.banks[0].recordsPerChannel, 30);
 }
 
 TEST_F(HighSpeedTest, AsterDirectoryAndErase) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "FakeLink.h"
@@ -425,6 +426,111 @@ TEST_F(UsbSensorsTest, StopInsideAPassedOverHandlerReturnsAtOnce) {
     }
     p.reset();
     stops = 0;
+  }
+}
+
+// The last planned record of a run (AutoStop) whose host stops the run and
+// starts the next one: from its DataReceived handler, from the StopExperiment
+// that stop raises, or (no handler) from host code the record's pump runs;
+// polled by the USB polling thread (the handler passing to the main thread)
+// or by the timer. The pass of the run that ended makes nothing more: the
+// next run goes on with no stop nobody asked for, its list holds none of the
+// old run's records, and its own records count from 1.
+TEST_F(UsbSensorsTest, RestartAtTheLastRecordLeavesTheNextRunAlone) {
+  enum class Restart { InHandler, InStopEvent, InPump };
+  struct Case {
+    bool thread;
+    Restart restart;
+  };
+  const Case cases[] = {{true, Restart::InHandler},  {true, Restart::InStopEvent}, {false, Restart::InHandler},
+                        {false, Restart::InStopEvent}, {false, Restart::InPump}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.thread ? "thread, " : "timer, ") + std::to_string(static_cast<int>(c.restart)));
+    FreshSensors();
+    Connect();
+    p->SamplingTime(1.0);
+    p->AutoStop(true);
+    p->F_.NoOfData = 3;
+    p->ThreadType(c.thread);
+    std::mutex m;
+    std::vector<std::string> delivered;  // guarded by m: the polling thread's handler adds
+    std::atomic<bool> restarted{false};
+    bool startInStop = false;  // main thread only
+    const auto restart = [&](TPelmora& q) {
+      if (c.restart == Restart::InStopEvent) startInStop = true;
+      q.Pelmora(false);
+      if (c.restart != Restart::InStopEvent) q.Pelmora(true);
+      restarted = true;
+    };
+    p->StopExperiment([&](TPelmora& q) {
+      ++stops;
+      if (!startInStop) return;
+      startInStop = false;
+      q.Pelmora(true);
+    });
+    if (c.restart != Restart::InPump) {
+      p->DataReceived([&, thread = c.thread](TPelmora& q, const std::wstring& r) {
+        {
+          std::lock_guard lock(m);
+          delivered.emplace_back(r.begin(), r.end());
+        }
+        if (restarted || r.rfind(L"3,", 0) != 0) return;
+        if (thread)
+          pel::HandOver::instance().synchronize([&] { restart(q); });
+        else
+          restart(q);
+      });
+    }
+    const auto hostLoop = [&] {
+      p->PollInput();
+      pel::HandOver::instance().runPending();
+      Sleep(1);
+    };
+    const auto loopUntil = [&](const std::function<bool()>& done) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!done() && std::chrono::steady_clock::now() < until) hostLoop();
+      return done();
+    };
+    ASSERT_EQ(p->Pelmora(true), 0);
+    for (int i = 1; i <= 2; ++i) libs->Push(2, i);
+    if (c.restart == Restart::InPump) {
+      ASSERT_TRUE(loopUntil([&] { return p->Runs().recent.Size() == 2; }));
+      rig.host->onPump = [&] {
+        rig.host->onPump = nullptr;
+        restart(*p);
+      };
+    }
+    libs->Push(2, 3);
+    ASSERT_TRUE(loopUntil([&] { return restarted.load(); }));
+    // Long enough for a stop asked for by the old pass to reach the main thread.
+    for (int i = 0; i < 100; ++i) hostLoop();
+    EXPECT_EQ(p->RunningMode(), 1);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(p->GetDataList(), "") << "the old run's last record is not the new run's";
+
+    libs->Push(2, 4);
+    libs->Push(2, 5);
+    std::string listed;
+    EXPECT_TRUE(loopUntil([&] {
+      listed += p->GetDataList();
+      return std::count(listed.begin(), listed.end(), ';') >= 2;
+    })) << "the next run makes its records";
+    EXPECT_EQ(listed.substr(0, 24), "1,0.00000000,  4.000000,") << listed;
+    EXPECT_NE(listed.find(";2,1.00000000,  5.000000,"), std::string::npos) << listed;
+    if (c.restart != Restart::InPump) {
+      std::lock_guard lock(m);
+      EXPECT_EQ(delivered.size(), 5u);
+      if (delivered.size() >= 4) {
+        EXPECT_EQ(delivered[2].substr(0, 2), "3,");
+        EXPECT_EQ(delivered[3].substr(0, 2), "1,");
+      }
+    }
+    EXPECT_EQ(p->RunningMode(), 1);
+    EXPECT_EQ(p->Pelmora(false), 0);
+    EXPECT_EQ(stops, 2);
+    p.reset();
+    stops = starts = 0;
   }
 }
 

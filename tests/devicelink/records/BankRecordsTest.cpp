@@ -89,11 +89,52 @@ TEST(BankDirectory, AsterFlagListAndBankInfo) {
   EXPECT_EQ(two.dataColumn, (std::array<int, 4>{0, 1, 2, -1}));
   EXPECT_EQ(two.recordsPerChannel, 300);  // 500, held to Max_Record_Count
 
-  BankRecord bad;
-  EXPECT_FALSE(ParseAsterBankInfo("{}", 1, 100, bad));
-  EXPECT_FALSE(ParseAsterBankInfo("{1,0,12}", 1, 100, bad));
-  EXPECT_FALSE(ParseAsterBankInfo("{1,0,x,0,0,5}", 2, 100, bad));
-  EXPECT_DOUBLE_EQ(bad.samplingTime, 0.001);  // what was read before the fault stays
+}
+
+// A description cut short, or with a field that is not a number, ends the
+// reading there; what was read before it stays, a channel's data column
+// with its sensor ID, so a bank cut after its sensors is still read.
+TEST(BankDirectory, AsterBankInfoCutShortKeepsWhatWasRead) {
+  struct Case {
+    const char* reply;
+    double time;
+    std::array<int, 3> ids, columns;
+    int records, channels;
+  } cases[] = {
+      {"{1}", -1.0, {-1, -1, -1}, {-1, -1, -1}, 0, 0},
+      {"{1,0}", 0.001, {-1, -1, -1}, {-1, -1, -1}, 0, 0},
+      {"{0,5,12}", 0.0005, {12, -1, -1}, {1, -1, -1}, 0, 1},
+      {"{1,0,0,7}", 0.001, {0, 7, -1}, {0, 1, -1}, 0, 1},
+      {"{1,0,12,0,5}", 0.001, {12, 0, 5}, {1, 0, 2}, 0, 2},
+      {"{1,0,12,0,5,}", 0.001, {12, 0, 5}, {1, 0, 2}, 0, 2},
+      {"{x,0,12,0,5,90}", -1.0, {-1, -1, -1}, {-1, -1, -1}, 0, 0},
+      {"{1,0,12,x,5,90}", 0.001, {12, -1, -1}, {1, -1, -1}, 0, 1},
+      {"{1,0,12,0,5,9x}", 0.001, {12, 0, 5}, {1, 0, 2}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    BankRecord b;
+    EXPECT_FALSE(ParseAsterBankInfo(c.reply, 4, 100, b)) << c.reply;
+    EXPECT_EQ(b.bankNumber, 4) << c.reply;
+    EXPECT_DOUBLE_EQ(b.samplingTime, c.time) << c.reply;
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(b.sensorId[i], c.ids[i]) << c.reply;
+      EXPECT_EQ(b.dataColumn[i], c.columns[i]) << c.reply;
+    }
+    EXPECT_EQ(b.recordsPerChannel, c.records) << c.reply;
+    EXPECT_EQ(b.ChannelCount(), c.channels) << c.reply;
+  }
+
+  BankRecord empty;
+  EXPECT_FALSE(ParseAsterBankInfo("{}", 4, 100, empty));
+
+  // Cut after the sensors: the bank is downloaded, without a record limit.
+  BankRecord cut;
+  ASSERT_FALSE(ParseAsterBankInfo("{1,0,12,0,5}", 1, 100, cut));
+  BankRecordBuilder builder(cut, true);
+  Collector out;
+  EXPECT_TRUE(builder.AddBlock({1.5, 2.5, 3.5, 4.5}, out.Callback()));
+  EXPECT_EQ(out.records, (std::vector<std::string>{"1,0.00000000,  1.500000,0.0,  2.500000;",
+                                                   "2,0.00100000,  3.500000,0.0,  4.500000;"}));
 }
 
 TEST(BankInfoText, ReadBankInfoFormat) {

@@ -38,6 +38,7 @@ struct Sensor {
   std::string sensorId = "S012";  // answer to the ID request
   std::string query = "x";         // answer to the ID-14 query
   std::string range = "0";
+  std::string rangeType = "D";
   double reading = 0.0;
   std::vector<Sent> sent;
   std::deque<std::vector<std::uint8_t>> out;  // one reply per read
@@ -56,7 +57,7 @@ struct Sensor {
     if (key == "1003/0003") identifier = s.data;
     if (key == "1003/0002") out.push_back(Reply("1003", "0002", "S", sensorId));
     if (key == "1006/0002") out.push_back(Reply("1006", "0002", "S", query));
-    if (key == "1008/0020") out.push_back(Reply("1008", "0020", "D", range));
+    if (key == "1008/0020") out.push_back(Reply("1008", "0020", rangeType, range));
     if (key == "3000/0002") out.push_back(Reply("3000", "0002", "F", pel::usb::FormatUsbReal(reading)));
   }
   void Push(double v) { out.push_back(Reply("3000", "0002", "F", pel::usb::FormatUsbReal(v))); }

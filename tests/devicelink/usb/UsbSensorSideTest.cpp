@@ -81,6 +81,23 @@ TEST(UsbSensorSide, EnumerationGivesRepeatedAndBlankIdentifiersNewOnesAndStoresT
   EXPECT_TRUE(r.side.Enumerate(true));
 }
 
+// A range reply that is no ordinal does not end the enumeration: text that
+// is not a number counts as 0, a number is held to a byte, and every sensor
+// still gets its slot and the list is stored.
+TEST(UsbSensorSide, RangeRepliesThatAreNoOrdinalStillEnumerate) {
+  Rig r({"a", "b", "c", "d"});
+  r.bus.sensors[0].rangeType = "S";
+  r.bus.sensors[0].range = "x2";
+  r.bus.sensors[1].range = "300";
+  r.bus.sensors[2].range = "-4";
+  r.bus.sensors[3].range = "3";
+  EXPECT_TRUE(r.side.Enumerate(true));
+  EXPECT_EQ(r.found, 4);
+  EXPECT_EQ(r.ranges, (std::array<unsigned char, 8>{0, 255, 0, 3, 0, 0, 0, 0}));
+  EXPECT_EQ(r.store.saves, 1);
+  EXPECT_EQ(r.store.ids[3], "d");
+}
+
 TEST(UsbSensorSide, SensorsKeepTheirChannelsAcrossEnumerations) {
   Rig r({"a", "b", "c"});
   r.side.Enumerate(true);
