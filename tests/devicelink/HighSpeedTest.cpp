@@ -661,7 +661,7 @@ TEST_F(HighSpeedTest, AnswersTheBoxStillOwesReachNoLaterExchange) {
     Connect(c.model);
     const bool aster = c.model == kAster;
     replies["s{80,3}"] = "[01,00001,00,012,000,000,0003]\r\n";
-    replies["s{80,10}"] = "{1}\r\n";
+    replies["s{80,10}"] = "{1,0}\r\n";
     replies["s{80,11,1}"] = "{00001,00,012,000,000,00090}\r\n";
     replies["s{80,14,1}"] = "{1}\r\n";
     ASSERT_EQ(p->HighSpeedExplorer(), 0);
