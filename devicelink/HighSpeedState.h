@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "devicelink/records/BankRecords.h"
+#include "devicelink/records/OwedAnswers.h"
 #include "devicelink/records/ScopeRecords.h"
 
 // How HighSpeedExperiment starts an Aster capture: by command ("s{80,1}") or
@@ -30,7 +31,9 @@ struct HighSpeedState {
   bool scopeReading = false;   // a ReadScopeData loop runs; false asks it to stop
 
   // Block answers the box owes to downloads and scope reads that ended
-  // without them; the next transfer drops them. Emptied when the link closes.
+  // without them: every byte received is theirs until they have come or can
+  // no longer come, and no command goes out before. Emptied when the link
+  // closes.
   pel::records::OwedAnswers owedAnswers;
 };
 

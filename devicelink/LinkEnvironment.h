@@ -2,7 +2,9 @@
 // What the device link talks through: the serial port, the TCP worker, the
 // host's loop and clock, and the USB libraries. The real ones come from
 // DefaultLinkEnvironment(); tests give in-process fakes.
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +61,11 @@ class HostLoop {
  public:
   virtual ~HostLoop() = default;
   virtual void SleepMs(int ms) = 0;
+  // Milliseconds on a clock that only moves forward.
+  virtual std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
   virtual void PumpMessages() = 0;
   // Runs the hand-overs worker threads queued (their Synchronize calls).
   virtual void RunPendingHandOvers() = 0;

@@ -19,6 +19,8 @@ void LinkIO::SendCommand(const std::string& command) {
   // Nothing goes out once the host let go, also when it let go in a
   // hand-over that the flush ran.
   if (Released()) return;
+  SettleOwedAnswers();
+  if (Released()) return;
   FlushInput();
   if (Released()) return;
   const std::string line = command + "\r\n";
@@ -69,11 +71,45 @@ void LinkIO::LinkLost() {
   self().RaiseDeviceError(8);
 }
 
+void LinkIO::SettleOwedAnswers() {
+  auto& owed = State().highSpeed.owedAnswers;
+  pel::records::SettleOwedAnswers(
+      owed, [this] { return Host().NowMs(); },
+      [this](int ms) {
+        Host().SleepMs(ms);
+        Host().PumpMessages();
+        PollInput();
+      },
+      [&] {
+        if (!serial_->IsOpen() && !worker_->IsConnected()) owed.Clear();  // nothing more can come
+        return owed.Empty() || closePending_ || Released();
+      });
+}
+
+std::size_t LinkIO::AbsorbOwed(std::string_view bytes) {
+  return State().highSpeed.owedAnswers.Absorb(
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+void LinkIO::TakeIn(std::string_view bytes) {
+  const std::size_t owed = AbsorbOwed(bytes);
+  bytes.remove_prefix(owed);
+  if (bytes.empty()) return;
+  auto& rx = State().receive;
+  if (!rx.binary)
+    rx.appendText(bytes);
+  else
+    rx.appendRaw(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
 std::string LinkIO::FlushInput() {
   auto& rx = State().receive;
   std::string drained;
   if (worker_->IsConnected()) {
-    while (worker_->HasReceived()) rx.appendText(worker_->PopReceived());
+    while (worker_->HasReceived()) {
+      const std::string piece = worker_->PopReceived();
+      rx.appendText(std::string_view(piece).substr(AbsorbOwed(piece)));
+    }
     drained = rx.buffer.view();
   }
   if (serial_->IsOpen()) {
@@ -110,15 +146,15 @@ void LinkIO::HandleSerialInput(std::size_t count) {
   auto& rx = State().receive;
   try {
     if (!rx.binary) {
-      rx.appendText(serial_->ReadStr(count));
+      TakeIn(serial_->ReadStr(count));
     } else {
       // Staged in pieces of 255 bytes; what does not fit the raw buffer is dropped.
-      std::uint8_t stage[ReceiveState::kStageSize];
+      char stage[ReceiveState::kStageSize];
       while (count > 0) {
         const std::size_t want = count < sizeof stage ? count : sizeof stage;
         const std::size_t got = serial_->Read(stage, want);
-        if (got == 0) break;
-        rx.appendRaw(stage, got);
+        if (got == 0 || got > want) break;
+        TakeIn({stage, got});
         count -= got;
       }
     }
@@ -133,11 +169,7 @@ void LinkIO::HandleSocketInput() {
   Frame frame(*this);
   auto& rx = State().receive;
   try {
-    const std::string piece = worker_->PopReceived();
-    if (!rx.binary)
-      rx.appendText(piece);
-    else
-      rx.appendRaw(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
+    TakeIn(worker_->PopReceived());
   } catch (...) {
   }
   Dispatch(0, true);

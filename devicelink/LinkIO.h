@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "devicelink/LinkCore.h"
@@ -32,6 +33,13 @@ class LinkIO : public LinkLifetime, protected LinkCore {
 
   void SendCommand(const std::string& command);
   std::string FlushInput();
+  // Every received byte enters here: while the box still owes answers to an
+  // earlier transfer they are theirs (dropped); the rest goes to the text or
+  // the raw buffer by the receive mode.
+  void TakeIn(std::string_view bytes);
+  // Waits (servicing) until the answers the box still owes have come or can
+  // no longer come; a close asked for, or a release, ends the wait.
+  void SettleOwedAnswers();
   std::string WaitReply();
   std::string TakeFrame();
   void HandleSerialInput(std::size_t count);
@@ -88,6 +96,8 @@ class LinkIO : public LinkLifetime, protected LinkCore {
   // its retry bound ran out. stopped() says the host ended it.
   bool RunBlockRead(pel::records::BlockTransfer& transfer, const std::function<bool()>& stopped);
   bool Abandoned() const { return Released(); }
+  // The owed answers' part of received bytes: how many leading bytes they took.
+  static std::size_t AbsorbOwed(std::string_view bytes);
   // The component this is a base of: every LinkIO is part of a TPelmora.
   TPelmora& self();
 };

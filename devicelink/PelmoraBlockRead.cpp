@@ -44,6 +44,7 @@ class ComponentBlockLink final : public rec::BlockLink {
   bool Stopped() override { return stopped_(); }
   bool Abandoned() override { return abandoned_(); }
   bool Receiving() override { return TPelmora::State().receive.binary; }
+  std::int64_t NowMs() override { return p_.Host().NowMs(); }
 
  private:
   TPelmora& p_;
@@ -64,8 +65,13 @@ bool pel::link::LinkIO::RunBlockRead(rec::BlockTransfer& transfer, const std::fu
   };
   rec::BlockWait wait;
   wait.capacity = pel::link::ReceiveState::kRawSize;
-  return rec::RunBlockTransfer(transfer, link, deliver, wait, State().highSpeed.owedAnswers) !=
-         rec::TransferStep::Failed;
+  auto& owed = State().highSpeed.owedAnswers;
+  const bool ok = rec::RunBlockTransfer(transfer, link, deliver, wait, owed) != rec::TransferStep::Failed;
+  // A run's stop turns binary mode off: what came of the owed answers since
+  // then is in the text buffer.
+  auto& text = State().receive.buffer;
+  if (!owed.Empty()) text.dropFront(AbsorbOwed(text.view()));
+  return ok;
 }
 
 void TPelmora::LoadMemoryData(int pBank, bool pRun) {

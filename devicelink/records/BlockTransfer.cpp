@@ -27,58 +27,60 @@ namespace {
 
 std::uint8_t OpeningBracket(BlockFormat format) { return format == BlockFormat::SornQor ? '[' : '{'; }
 
-// Which request a block that came in answers, by the order of the requests.
-class RequestQueue {
+bool HoldsBracket(std::span<const std::uint8_t> bytes, BlockFormat format) {
+  return std::find(bytes.begin(), bytes.end(), OpeningBracket(format)) != bytes.end();
+}
+
+// This transfer's requests not answered yet, oldest first, with when they
+// went out; an answer that is under way keeps its request from expiring.
+class Unanswered {
  public:
-  explicit RequestQueue(int owedBefore) : owedBefore_(owedBefore > 0 ? owedBefore : 0) {}
-  void Sent(const std::string& request) {
-    unanswered_.push_back(request);
-    if (Unanswered() <= kMaxUnansweredRequests) return;
-    if (owedBefore_ > 0)
-      --owedBefore_;
-    else
-      unanswered_.pop_front();
+  explicit Unanswered(int horizonMs) : horizonMs_(horizonMs) {}
+  void Sent(const std::string& request, std::int64_t nowMs) { list_.push_back({request, nowMs}); }
+  // The request a block that came answers: the oldest; empty when none is
+  // left to answer (the block answered a request that had expired).
+  std::string Answered() {
+    if (list_.empty()) return {};
+    std::string r = std::move(list_.front().request);
+    list_.pop_front();
+    return r;
   }
-  // True when the block answers the current request. bytes is empty for a
-  // block that could not be read (its content cannot be compared).
-  bool AnswersCurrent(const std::string& current, const std::vector<std::uint8_t>& bytes) {
-    if (owedBefore_ > 0) {
-      // The answer to a request of an earlier transfer.
-      --owedBefore_;
-      tookOwed_ = true;
-      return false;
+  bool HoldsOtherThan(const std::string& request) const {
+    return std::any_of(list_.begin(), list_.end(), [&](const Entry& e) { return e.request != request; });
+  }
+  // Notes bytes received so far: an answer still growing is under way.
+  void Received(std::size_t count, std::int64_t nowMs) {
+    if (count != receivedCount_) lastProgressMs_ = nowMs;
+    receivedCount_ = count;
+  }
+  // Forgets the requests whose answers can no longer come; true when the
+  // oldest went while bytes of its answer were in (they are dropped).
+  bool Expire(std::int64_t nowMs, bool answerUnderWay) {
+    bool droppedUnderWay = false;
+    while (!list_.empty()) {
+      const std::int64_t from =
+          answerUnderWay ? std::max(list_.front().sentMs, lastProgressMs_) : list_.front().sentMs;
+      if (nowMs - from <= horizonMs_) break;
+      list_.pop_front();
+      droppedUnderWay = droppedUnderWay || answerUnderWay;
+      answerUnderWay = false;
     }
-    while (!unanswered_.empty()) {
-      const std::string oldest = unanswered_.front();
-      unanswered_.pop_front();
-      if (oldest == current) return true;
-      // A repeat of the request answered last gives the same bytes again;
-      // other bytes mean that request was never answered: look further.
-      if (oldest == taken_ && takenKnown_ && !bytes.empty() && bytes != takenBytes_) continue;
-      return false;
-    }
-    return true;  // more blocks than requests: take it for the current one
+    return droppedUnderWay;
   }
-  void Taken(const std::string& request, const std::vector<std::uint8_t>& bytes) {
-    taken_ = request;
-    takenBytes_ = bytes;
-    takenKnown_ = !bytes.empty();
+  void HandOver(OwedAnswers& owed, BlockFormat format) {
+    for (const Entry& e : list_) owed.Add(format, e.sentMs, horizonMs_);
+    list_.clear();
   }
-  // A whole block wait passed with nothing received. A box working through
-  // what it owed answers back to back: once one such answer came and then
-  // nothing, the rest were lost (or came while no transfer listened).
-  void Silence() {
-    if (tookOwed_) owedBefore_ = 0;
-  }
-  std::size_t Unanswered() const { return static_cast<std::size_t>(owedBefore_) + unanswered_.size(); }
 
  private:
-  int owedBefore_;                      // answers owed to earlier transfers, due first
-  bool tookOwed_ = false;               // one of them came in
-  std::deque<std::string> unanswered_;  // this transfer's, oldest first
-  std::string taken_;                   // the request of the last block handed on
-  std::vector<std::uint8_t> takenBytes_;
-  bool takenKnown_ = false;
+  struct Entry {
+    std::string request;
+    std::int64_t sentMs;
+  };
+  int horizonMs_;
+  std::deque<Entry> list_;
+  std::size_t receivedCount_ = 0;
+  std::int64_t lastProgressMs_ = 0;
 };
 
 // Tells the transfer how long it has waited.
@@ -96,19 +98,42 @@ class TimedLink final : public BlockLink {
   bool Stopped() override { return link_.Stopped(); }
   bool Abandoned() override { return link_.Abandoned(); }
   bool Receiving() override { return link_.Receiving(); }
+  std::int64_t NowMs() override { return link_.NowMs(); }
 
  private:
   BlockLink& link_;
   BlockTransfer& transfer_;
 };
 
+// Drops what answers owed from before until they have come or can no longer
+// come. False when the transfer was abandoned meanwhile.
+bool SettleOwed(BlockLink& link, OwedAnswers& owed, int stepMs) {
+  // Nothing is asked yet: what comes after them is nobody's either.
+  const auto absorb = [&] {
+    owed.Absorb(link.Received());
+    link.ClearReceived();
+  };
+  absorb();
+  return SettleOwedAnswers(
+      owed, [&] { return link.NowMs(); },
+      [&](int ms) {
+        link.Wait(ms);
+        absorb();
+      },
+      [&] { return link.Abandoned(); }, stepMs);
+}
+
 }  // namespace
 
 TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const RecordCallback& deliver,
-                              const BlockWait& wait, OwedAnswers& owed) {
+                              const BlockWait& given, OwedAnswers& owed) {
+  BlockWait wait = given;  // every wait takes time, so each loop below ends
+  wait.stepMs = std::max(wait.stepMs, 1);
+  wait.maxSteps = std::max(wait.maxSteps, 1);
+  if (!SettleOwed(box, owed, wait.stepMs)) return TransferStep::Done;
   TimedLink link(box, transfer);
-  link.ClearReceived();  // nothing received before the transfer answers it
-  RequestQueue requests(owed.count);
+  const BlockFormat format = transfer.Format();
+  Unanswered mine(wait.horizonMs);
   // Reading until a stop; then the block under way is the last one; a
   // download's request after it is only taken off the line.
   enum class Phase { Reading, LastBlock, Closing } phase = Phase::Reading;
@@ -120,61 +145,85 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
     return link.Abandoned() || (phase != Phase::Reading && !link.Receiving());
   };
   const auto end = [&](TransferStep step) {
-    owed.count = static_cast<int>(requests.Unanswered());
+    mine.HandOver(owed, format);
+    owed.Absorb(link.Received());
+    link.ClearReceived();
     return step;
+  };
+  // The last block is in: a download still asks for the next one.
+  const auto afterLastBlock = [&] {
+    if (!transfer.RequestsAfterLastBlock()) return false;
+    phase = Phase::Closing;
+    return true;
+  };
+  // A block wait ran out: bytes without a block start never make one, and
+  // requests whose answers can no longer come are forgotten.
+  const auto silence = [&] {
+    if (!HoldsBracket(link.Received(), format)) link.ClearReceived();
+    mine.Received(link.Received().size(), link.NowMs());
+    if (mine.Expire(link.NowMs(), !link.Received().empty())) link.ClearReceived();
+  };
+  // Takes a complete block off the received bytes.
+  const auto takeBlock = [&](const DataBlock& block) {
+    if (block.consumed > 0) {
+      link.DropReceived(block.consumed);
+    } else {
+      link.ClearReceived();  // an unreadable block: where it ends is unknown
+    }
+    mine.Received(link.Received().size(), link.NowMs());
   };
   bool send = true;
   for (;;) {
+    if (link.Abandoned()) return end(TransferStep::Done);
     const std::string current = transfer.Request();
+    if (send && phase == Phase::Reading && mine.HoldsOtherThan(current)) {
+      // An earlier block's answer may still come, and would stand for this one.
+      const DataBlock block = AwaitBlock(link, format, wait, giveUp);
+      if (link.Abandoned()) return end(TransferStep::Done);
+      if (block.status == DataBlock::Status::Incomplete) {
+        silence();
+      } else {
+        takeBlock(block);
+        mine.Answered();
+      }
+      // A stop here lands between blocks: the last one is in.
+      if (link.Stopped() && !afterLastBlock()) return end(TransferStep::Done);
+      continue;
+    }
     if (send) {
       link.Send(current);
-      requests.Sent(current);
+      mine.Sent(current, link.NowMs());
       if (link.Abandoned()) return end(TransferStep::Done);
       link.Wait(transfer.BlockPause());
     }
     send = true;
     if (link.Abandoned()) return end(TransferStep::Done);
     noteStop();
-    const DataBlock block = AwaitBlock(link, transfer.Format(), wait, giveUp);
+    const DataBlock block = AwaitBlock(link, format, wait, giveUp);
     if (link.Abandoned()) return end(TransferStep::Done);
     noteStop();
     TransferStep step;
     if (block.status == DataBlock::Status::Incomplete) {
-      // A reply under way may still complete and is matched then; bytes
-      // without a block start never will.
-      const auto bytes = link.Received();
-      if (std::find(bytes.begin(), bytes.end(), OpeningBracket(transfer.Format())) == bytes.end())
-        link.ClearReceived();
+      silence();
       if (phase != Phase::Reading) return end(TransferStep::Done);
-      if (link.Received().empty()) requests.Silence();
       step = transfer.OnSilence();
     } else {
-      std::vector<std::uint8_t> bytes;
-      if (block.consumed > 0) {
-        // The block from its bracket on: a line end left before it is no part of it.
-        const auto received = link.Received();
-        const auto blockEnd = received.begin() + static_cast<std::ptrdiff_t>(block.consumed);
-        bytes.assign(std::find(received.begin(), blockEnd, OpeningBracket(transfer.Format())), blockEnd);
-        link.DropReceived(block.consumed);
-      } else {
-        link.ClearReceived();  // an unreadable block: where it ends is unknown
-      }
-      if (!requests.AnswersCurrent(current, bytes)) {
+      takeBlock(block);
+      const std::string answered = mine.Answered();
+      if (!answered.empty() && answered != current) {
         send = false;  // the answer to an earlier request: wait on for this one's
         continue;
       }
       if (phase == Phase::Closing) return end(TransferStep::Done);
-      requests.Taken(current, bytes);
-      // Builds every record of the block, also when a handler stops meanwhile.
-      step = transfer.OnBlock(block, deliver);
+      // A block no request is left for answered one that had expired: it is
+      // no block of this one, and counts as none.
+      step = answered.empty() ? transfer.OnSilence() : transfer.OnBlock(block, deliver);
     }
     if (link.Abandoned()) return end(TransferStep::Done);
     if (step == TransferStep::Failed) return end(step);
     noteStop();
-    if (step == TransferStep::Done || phase == Phase::LastBlock) {
-      if (!transfer.RequestsAfterLastBlock()) return end(TransferStep::Done);
-      phase = Phase::Closing;
-    }
+    if ((step == TransferStep::Done || phase == Phase::LastBlock) && !afterLastBlock())
+      return end(TransferStep::Done);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "devicelink/records/DataBlock.h"
+#include "devicelink/records/OwedAnswers.h"
 
 namespace pel::records {
 
@@ -59,22 +60,15 @@ class BlockLink {
   // False once received bytes no longer reach Received() (the run that put
   // the link into binary mode stopped): a block not in by then never comes.
   virtual bool Receiving() { return true; }
-};
-
-// Answers the box still owes to requests of transfers that ended without
-// them: a block under way at a stop that did not come within the block
-// wait, a request after the last block answered later than that. The box
-// answers in order, so the next transfer on the link drops that many blocks
-// before it takes one as its own. The link keeps it from one transfer to the
-// next and empties it when it closes.
-struct OwedAnswers {
-  int count = 0;
+  // The link's clock, in milliseconds.
+  virtual std::int64_t NowMs() = 0;
 };
 
 struct BlockWait {
   int stepMs = 5;
   int maxSteps = 100;        // about half a second per block
   std::size_t capacity = 0;  // the raw buffer's size; a full buffer without a block is a bad block (0: none)
+  int horizonMs = kLateAnswerHorizonMs;  // an answer later than this no longer comes
 };
 
 // Waits for one block. Incomplete only when the wait ran out, or when
@@ -83,16 +77,19 @@ DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait,
                      const std::function<bool()>& giveUp);
 
 // Runs the transfer to its end: Done when it finished or was stopped,
-// Failed when its retry bound ran out. A box answers its requests in order,
-// also late ones: each block that comes in answers the oldest request not
-// answered yet (those owed from earlier transfers first), and a block that
-// answers an earlier request than the current one is dropped, so a late
-// reply never stands for a later block, nor for a block of a later transfer.
+// Failed when its retry bound ran out. The box answers its requests in
+// order, late or not at all, and a block carries no address, so:
+// - it begins once the answers owed from earlier transfers have come (and
+//   are dropped) or can no longer come;
+// - each block that comes answers the oldest request not answered yet, and
+//   is taken only when that is the current request;
+// - it asks for no other block while an answer to an earlier request may
+//   still come (a repeat of the current request gives the same bytes, so
+//   either answer to it is the block).
 // After a stop no new block is asked for; the block under way is awaited
 // (one block wait) and built, and a download then sends the request for the
 // next block, whose answer is awaited the same way and dropped. What is still
-// unanswered when the transfer ends is left in owed.
-inline constexpr std::size_t kMaxUnansweredRequests = 32;
+// unanswered when the transfer ends goes to owed, with what arrived of it.
 TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& link, const RecordCallback& deliver,
                               const BlockWait& wait, OwedAnswers& owed);
 

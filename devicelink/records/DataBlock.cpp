@@ -81,7 +81,11 @@ DataBlock ScanDataBlock(std::span<const std::uint8_t> b, BlockFormat format) {
 
   std::uint8_t x = 0;
   for (size_t i = data; i < check; ++i) x ^= b[i];
-  if (x != b[check]) return Make(S::Bad, "wrong check byte");
+  if (x != b[check]) {
+    DataBlock d = Make(S::Bad, "wrong check byte");
+    d.consumed = end;  // whole, so where it ends is known
+    return d;
+  }
 
   DataBlock d = Make(S::Good);
   d.count = count;

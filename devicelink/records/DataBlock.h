@@ -29,7 +29,7 @@ struct DataBlock {
   int count = 0;
   std::vector<double> values;
   std::string fault;    // why a block is Bad
-  size_t consumed = 0;  // bytes up to and including the line end (Good, Empty)
+  size_t consumed = 0;  // bytes up to and including the line end (Good, Empty, a Bad one whose end is known)
 };
 
 inline constexpr int kMaxBlockValues = 30;

@@ -38,6 +38,7 @@ class Host final : public pel::link::HostLoop {
     }
   }
   void RunPendingHandOvers() override {}
+  std::int64_t NowMs() override { return now; }
   void After(int ms, std::function<void()> f) { due.push_back({now + ms, -1, std::move(f)}); }
   void AtSleep(int n, std::function<void()> f) { due.push_back({1LL << 60, n, std::move(f)}); }
 

@@ -645,11 +645,131 @@ TEST_F(HighSpeedTest, StopFromAHostTimerWhileABlockIsAwaitedLeavesNothingForTheN
                           : std::to_string(i + 1) + "," + FormatFixed(i * 0.001, 10, 8) + "," + value + ",0.0,0.0;")
               << i;
         }
-        EXPECT_EQ(ProcessState().highSpeed.owedAnswers.count, 0);
+        EXPECT_TRUE(ProcessState().highSpeed.owedAnswers.Empty());
         if (scope) {
           EXPECT_EQ(p->Pelmora(false), 0);
         }
       }
+    }
+  }
+}
+
+// Answers the box still owes reach no later exchange, and cost nothing once
+// they have come or can no longer come: a text command right after a
+// download stopped while its next block is late goes out after that block
+// and reads its own reply; answers that reached no transfer (a scope read
+// before the scope run, whose answers land in the text buffer; a read whose
+// run a handler stopped with a block under way) are not owed for ever: a
+// steady scope buffer of 210 values is then read with one request a block,
+// read after read.
+TEST_F(HighSpeedTest, AnswersTheBoxStillOwesReachNoLaterExchange) {
+  using pel::records::BlockFormat;
+  const auto blockText = [](int from, int total, BlockFormat format, bool steady) {
+    std::vector<std::int32_t> raw;
+    for (int i = from; i < std::min(from + 30, total); ++i) raw.push_back(steady ? 70000 : 10000 * i);
+    const auto bytes = pel::records::EncodeDataBlock(raw, format, true);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  struct Command {
+    const char* model;
+    const char* name;
+    std::function<void(TPelmora&)> call;
+    const char* command;  // must go out only after the late block came
+  };
+  const Command commands[] = {
+      {kSorn, "directory", [](TPelmora& c) { EXPECT_EQ(c.HighSpeedExplorer(), 0); }, "s{80,3}"},
+      {kAster, "erase", [](TPelmora& c) { EXPECT_EQ(c.EraseMemoryData(1, false), 0); }, "s{80,14,1}"},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Connect(c.model);
+    const bool aster = c.model == kAster;
+    replies["s{80,3}"] = "[01,00001,00,012,000,000,0003]\r\n";
+    replies["s{80,10}"] = "{1,0}\r\n";
+    replies["s{80,11,1}"] = "{00001,00,012,000,000,00090}\r\n";
+    replies["s{80,14,1}"] = "{1}\r\n";
+    ASSERT_EQ(p->HighSpeedExplorer(), 0);
+    ASSERT_EQ(p->MemoryTotalIndex(), 1);
+    long long lateAt = -1, commandAt = -1;
+    answer = [&](const std::string& cmd) -> std::string {
+      if (cmd == c.command) commandAt = rig.host->now;
+      const std::string prefix = aster ? "s{80,12," : "s{80,4,";
+      if (cmd.rfind(prefix, 0) != 0) return {};
+      const int n = std::stoi(cmd.substr(prefix.size()));
+      const std::string block = blockText(aster ? n : n * 30, 90, aster ? BlockFormat::Aster : BlockFormat::SornQor, false);
+      if (n == 0) return block;
+      lateAt = rig.host->now + 900;  // the next block, beyond the block wait
+      rig.host->After(900, [this, block] { Deliver(block); });
+      return {};
+    };
+    int records = 0;
+    p->DataReceived([&](TPelmora& t, const std::wstring&) {
+      if (++records == 10) t.LoadMemoryData(1, false);
+    });
+    p->LoadMemoryData(1, true);
+    EXPECT_EQ(records, 30);
+    ASSERT_GT(lateAt, 0);
+    errors.clear();
+    c.call(*p);
+    EXPECT_GE(commandAt, lateAt);
+    EXPECT_EQ(p->MemoryTotalIndex(), 1);
+    EXPECT_EQ(ProcessState().highSpeed.directory.banks[0].recordsPerChannel, 90);
+    EXPECT_TRUE(errors.empty());
+    answer = nullptr;
+  }
+
+  struct Before {
+    const char* name;
+    std::function<void(TPelmora&, const int& asked)> run;
+  };
+  const Before befores[] = {
+      {"a read before the run", [](TPelmora& c, const int&) { c.ReadScopeData(true); }},
+      {"the run stopped with a block under way", [this](TPelmora& c, const int& asked) {
+         ASSERT_EQ(c.Pelmora(true), 0);
+         c.F_.NoOfData = 210;
+         bool stopped = false;
+         rig.host->onPump = [&] {  // the host's timer, while the late block is awaited
+           if (asked == 3 && !stopped) stopped = true, c.Pelmora(false);
+         };
+         c.ReadScopeData(true);
+         rig.host->onPump = nullptr;
+         EXPECT_TRUE(stopped);
+       }},
+  };
+  for (const Before& b : befores) {
+    SCOPED_TRACE(b.name);
+    SetUp();
+    Connect(kQor);
+    p->SetScopeTime(40);
+    p->SetScopeSensor("1");
+    p->F_.CHInputMode = CHInput::Scope;
+    int asked = 0;
+    answer = [&](const std::string& cmd) -> std::string {
+      if (cmd.rfind("s{88,2,", 0) != 0) return {};
+      const std::string block = blockText(std::stoi(cmd.substr(7)), 210, BlockFormat::Scope, true);
+      if (++asked == 3) {  // the third block comes late
+        rig.host->After(300, [this, block] { Deliver(block); });
+        return {};
+      }
+      return block;
+    };
+    b.run(*p, asked);
+    for (int read = 0; read < 2; ++read) {
+      ASSERT_EQ(p->Pelmora(true), 0);
+      p->F_.NoOfData = 210;
+      std::vector<std::string> got;
+      p->DataReceived([&](TPelmora&, const std::wstring& d) { got.emplace_back(d.begin(), d.end()); });
+      MemorySent();
+      p->ReadScopeData(true);
+      const Strings sent = MemorySent();
+      EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& x) { return x.rfind("s{88,2,", 0) == 0; }),
+                7)
+          << "read " << read;
+      ASSERT_EQ(got.size(), 210u);
+      EXPECT_EQ(got[209], "209," + pel::records::FormatFixed(209 * p->SamplingTime(), 10, 8) +
+                              ",  7.000000,0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00;");
+      EXPECT_EQ(p->Pelmora(false), 0);
     }
   }
 }

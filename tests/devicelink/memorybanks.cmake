@@ -3,7 +3,10 @@
 # downloads and scope reads against the simulated interface over the COM
 # pair 21<->22 (its end listed in the system's port list, hence serialcomm).
 pel_test(devicelink_block_transfer_tests PORTABLE
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/records/BlockTransferTest.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/records/BlockTransferTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/records/OwedAnswersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/records/BlockScheduleTest.cpp
   LIBS pel_devicelink_records)
 pel_test(devicelink_highspeed_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HighSpeedTest.cpp

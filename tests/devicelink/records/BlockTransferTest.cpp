@@ -67,7 +67,8 @@ struct FakeBox final : BlockLink {
       queued.pop_front();
     }
   }
-  void Wait(int) override {
+  void Wait(int ms) override {
+    clock += ms;
     if (++waits == stopAtWait || (waitsAtStopRequest >= 0 && waits == waitsAtStopRequest + stopAfterWaits))
       stopped = true;
     Release();
@@ -80,6 +81,8 @@ struct FakeBox final : BlockLink {
   void DropReceived(std::size_t n) override { raw.erase(raw.begin(), raw.begin() + static_cast<long>(std::min(n, raw.size()))); }
   bool Stopped() override { return stopped; }
   bool Abandoned() override { return abandoned; }
+  std::int64_t NowMs() override { return clock; }
+  std::int64_t clock = 0;  // ms: each wait takes its time
   // Nothing of any answer is left to reach a later transfer.
   bool Drained() const { return raw.empty() && inFlight.empty() && queued.empty(); }
 };
@@ -350,7 +353,7 @@ TEST(BlockTransfer, StopInAnyWaitEndsAfterTheBlockUnderWayAndTheNextTransferTake
         EXPECT_EQ(first.records.size(), late.firstRecords);
         // Only a download that got block 2 asks for block 3.
         EXPECT_EQ(box.requests.size(), scope || late.owed > 0 ? 2u : 3u);
-        EXPECT_EQ(owed.count, late.owed);
+        EXPECT_EQ(owed.Count(), static_cast<std::size_t>(late.owed));
 
         box.stopped = false;
         box.stopAtRequest = box.waitsAtStopRequest = -1;
@@ -365,30 +368,36 @@ TEST(BlockTransfer, StopInAnyWaitEndsAfterTheBlockUnderWayAndTheNextTransferTake
                           FormatFixed(Sample(i) / 10000.0, 10, 6) + ",0.0,0.0;";
           EXPECT_EQ(second.records[static_cast<std::size_t>(i)], expected) << i;
         }
-        EXPECT_EQ(owed.count, 0);
+        EXPECT_TRUE(owed.Empty());
         EXPECT_TRUE(box.Drained());
       }
     }
   }
 }
 
-// Answers owed from before that never come (the box lost them, or they came
-// while no transfer listened) cost one block wait: the first answer of the
-// transfer is dropped in their place, a wait passes in silence, and the
-// request goes out again.
-TEST(BlockTransfer, OwedAnswersThatNeverComeCostOneBlockWait) {
+// Answers owed from before that never come (the box lost them) hold the
+// first request back until they can no longer come; then the transfer runs
+// as on a fresh link, none of its own answers taken in their place.
+TEST(BlockTransfer, OwedAnswersThatNeverComeHoldTheFirstRequestBackToTheirHorizon) {
   FakeBox box;
-  box.answer = [](const std::string& r, int) { return SornBlockFor(BlockOf(r), 75); };
   BankDownload dl(false, Bank(0, 0.001, 12, 0, 0, 75));
   Collector out;
-  OwedAnswers owed{5};
-  EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), {5, 20, 0}, owed), TransferStep::Done);
-  EXPECT_EQ(box.requests,
-            (std::vector<std::string>{"s{80,4,0}", "s{80,4,0}", "s{80,4,1}", "s{80,4,2}", "s{80,4,3}"}));
+  const BlockWait wait{5, 20, 0, 300};
+  OwedAnswers owed;
+  for (int i = 0; i < 5; ++i) owed.Add(BlockFormat::SornQor, 10 * i, wait.horizonMs);
+  std::int64_t firstSentAt = -1;
+  box.answer = [&](const std::string& r, int nth) {
+    if (nth == 1) firstSentAt = box.clock;
+    return SornBlockFor(BlockOf(r), 75);
+  };
+  EXPECT_EQ(RunBlockTransfer(dl, box, out.Callback(), wait, owed), TransferStep::Done);
+  EXPECT_EQ(box.requests, (std::vector<std::string>{"s{80,4,0}", "s{80,4,1}", "s{80,4,2}", "s{80,4,3}"}));
+  EXPECT_GT(firstSentAt, 340);  // the last owed request went out at 40
+  EXPECT_LT(firstSentAt, 360);
   ASSERT_EQ(out.records.size(), 75u);
   EXPECT_EQ(out.records[0], "1,0.00000000,21875.916800,0.0,0.0;");
   EXPECT_EQ(out.records[74], "75,0.07400000,21875.924200,0.0,0.0;");
-  EXPECT_EQ(owed.count, 0);
+  EXPECT_TRUE(owed.Empty());
 }
 
 TEST(BlockTransfer, ScopeReadToTheEndWithAnEmptyBlockOnTheWay) {

@@ -87,6 +87,7 @@ class Box final : public BlockLink {
   }
   bool Stopped() override { return waits_ > 5000; }
   bool Abandoned() override { return false; }
+  std::int64_t NowMs() override { return std::int64_t{waits_} * 5; }
 
  private:
   // Counts the values of a good block among bytes that leave the buffer.
@@ -122,16 +123,20 @@ struct Records {
   }
 };
 
+// Each block is asked for at most once more than the retries allow, and a
+// download's request after its last block: nothing more can be owed.
 void CheckOwed(const OwedAnswers& owed) {
-  PEL_FUZZ_CHECK(owed.count >= 0 && static_cast<std::size_t>(owed.count) <= kMaxUnansweredRequests,
-                 std::to_string(owed.count) + " answers owed");
+  const std::size_t most = static_cast<std::size_t>(std::max(BankDownload::kMaxRetries, ScopeRead::kMaxRetries)) + 2;
+  PEL_FUZZ_CHECK(owed.Count() <= most, std::to_string(owed.Count()) + " answers owed");
 }
 
-void Transfer(FuzzInput& in, BlockFormat format, OwedAnswers owed) {
+void Transfer(FuzzInput& in, BlockFormat format, int owedBefore) {
   static const double kSamplingTimes[] = {0.001, 0.000025, 0.25, 0.0};
   const std::uint8_t b1 = in.Byte(), b2 = in.Byte(), b3 = in.Byte(), b4 = in.Byte();
   Box box(in, format);
-  const BlockWait wait{5, 4, kRawSize};
+  const BlockWait wait{5, 4, kRawSize, 60};
+  OwedAnswers owed;
+  for (int i = 0; i < owedBefore; ++i) owed.Add(format, 0, wait.horizonMs);
   if (format == BlockFormat::Scope) {
     std::string list;
     for (int c = 0; c < 8; ++c)
@@ -173,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          BlockFormat::Aster};
   const BlockFormat format = kFormats[choice & 3u];
   if (choice & 4u) {
-    Transfer(in, format, OwedAnswers{(choice >> 4) & 3});
+    Transfer(in, format, (choice >> 4) & 3);
     return 0;
   }
   const auto bytes = in.Rest();
