@@ -111,10 +111,15 @@ bool TPelmora::DeliverRecord(const std::string& record) {
   const auto listed = runs_.recent.Mark();
   // One guard over the three steps: a handler that throws ends them, so that
   // record is not listed and nothing is pumped; the run goes on. A handler
-  // that started the next run cleared the list for it: not listed there.
+  // that stopped the run and started the next cleared the list for that one:
+  // not listed there. One that only cleared it (a start asked for while the
+  // run goes) gets the record of its run listed.
   try {
     if (F_.DataReceived) FireDataReceived(std::wstring(record.begin(), record.end()));
-    runs_.recent.AppendSince(record, listed);
+    if (runs_.stopCount == stops)
+      runs_.recent.Append(record);
+    else
+      runs_.recent.AppendSince(record, listed);
     if (!Released()) Host().PumpMessages();
   } catch (...) {
   }

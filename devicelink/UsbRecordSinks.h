@@ -80,8 +80,12 @@ class PollingThreadSink final : public usb::PassSink {
         }
       });
     }
-    // Listed unless the handler started the next run (its start cleared the list).
-    p_.Runs().recent.AppendSince(step->record, listed);
+    // Listed unless the handler ended the run and started the next (its
+    // start cleared the list).
+    if (link_.Going(run_))
+      p_.Runs().recent.Append(step->record);
+    else
+      p_.Runs().recent.AppendSince(step->record, listed);
     // The run ended in the handler (or on the main thread meanwhile).
     if (!link_.Going(run_)) return false;
     if (step->stop) {

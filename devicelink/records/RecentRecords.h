@@ -15,9 +15,10 @@ class RecentRecords {
 
   // Drops the oldest record first when more than kKeptLimit are held.
   void Append(std::string record);
-  // The record of a delivery that ran host code: listed as Append does,
-  // unless the list was cleared since `mark` (a handler started the next
-  // run, whose list it is not). GetDataList does not count as a clear.
+  // The record of a run that ended while its delivery ran host code: listed
+  // as Append does, unless the list was cleared since `mark` (a handler
+  // started the next run, whose list it is not). GetDataList does not count
+  // as a clear.
   std::uint64_t Mark() const;
   void AppendSince(std::string record, std::uint64_t mark);
   // All records in order, concatenated (each ends in ";"); the list is emptied.

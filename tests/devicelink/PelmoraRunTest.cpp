@@ -427,6 +427,30 @@ TEST_F(PelmoraRunTest, AThrowingDataReceivedHandlerEndsThatRecordsDelivery) {
   EXPECT_EQ(p->GetDataList(), records[0] + records[2]);
 }
 
+// A start asked for from a handler while the run goes only clears the list:
+// the record whose handler asked is its run's and is listed after it. One
+// that stops the run and starts the next leaves it out of the next run's list.
+TEST_F(PelmoraRunTest, ARecordIsListedInItsOwnRunsListOnly) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "stop and start" : "start while the run goes");
+    SetUp();
+    ConnectBox("{Pelmora ASTER}");
+    Active({0});
+    records.clear();
+    p->DataReceived([&](TPelmora& c, const std::wstring& d) {
+      records.emplace_back(d.begin(), d.end());
+      if (records.size() != 2) return;
+      if (restart) c.Pelmora(false);
+      c.Pelmora(true);
+    });
+    ASSERT_EQ(p->Pelmora(true), 0);
+    rig.serial->Deliver(Frame39("1") + Frame39("2"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(p->RunningMode(), 1);
+    EXPECT_EQ(p->GetDataList(), restart ? "" : records[1]);
+  }
+}
+
 TEST_F(PelmoraRunTest, ClosedOrBusyComponentRefusesWithError6Or22) {
   EXPECT_EQ(p->Pelmora(true), 6);
   EXPECT_EQ(p->Pelmora(false), 6);
