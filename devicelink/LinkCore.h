@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "devicelink/LinkEnvironment.h"
 #include "devicelink/LinkHooks.h"
@@ -23,6 +24,28 @@ namespace pel::link {
 class UsbSensorsLink;
 
 class LinkCore {
+ public:
+  // The errors a call raises itself, told apart from those of the host code
+  // it runs (its events' handlers, a host timer in its pumps): an error is
+  // the call's when raised at the host depth the call began at. Main thread;
+  // scopes nest with the calls.
+  class OwnErrors {
+   public:
+    explicit OwnErrors(LinkCore& l) : l_(l), depth_(l.hostDepth_), outer_(l.ownErrors_) { l_.ownErrors_ = this; }
+    ~OwnErrors() { l_.ownErrors_ = outer_; }
+    OwnErrors(const OwnErrors&) = delete;
+    OwnErrors& operator=(const OwnErrors&) = delete;
+    // The last error the call raised, 0 when none.
+    int Last() const { return last_; }
+
+   private:
+    friend class LinkCore;
+    LinkCore& l_;
+    const int depth_;
+    OwnErrors* const outer_;
+    int last_ = 0;
+  };
+
  protected:
   // Both where the USB side and the timer are complete.
   LinkCore(LinkFlavour flavour, LinkEnvironment env);
@@ -34,6 +57,10 @@ class LinkCore {
   PelmoraFields F_;
 
  protected:
+  // RaiseDeviceError's part: n is the error of every call at this depth.
+  void NoteOwnError(int n) {
+    for (OwnErrors* s = ownErrors_; s && s->depth_ == hostDepth_; s = s->outer_) s->last_ = n;
+  }
   // F_.DataReceived is set on the main thread under this lock, and read
   // under it by the USB polling thread, which raises the event itself.
   mutable std::mutex dataReceivedLock_;
@@ -53,11 +80,22 @@ class LinkCore {
   std::shared_ptr<SocketWorker> worker_;
   std::unique_ptr<pel::Timer> timer_;
   int exchangeDepth_ = 0;      // published exchanges running
-  bool closePending_ = false;  // CloseComm asked for during an exchange
+  int transferDepth_ = 0;      // block transfers (downloads, scope reads) running
+  bool closing_ = false;       // a close runs (its stop fires StopExperiment)
+  bool closePending_ = false;  // a close asked for while one of the above or a start ran
   int linkLoss_ = 0;           // 0 none, 1 lost and being closed, 2 lost and closed
   OutputsLink outputs_;
   bool inTick_ = false;  // the poll tick runs
-  int eventDepth_ = 0;   // handlers of the component's events on the main thread's stack
+  // Host code on the main thread's stack: event handlers, and the pumps,
+  // sleeps and hand-overs of the host loop (counted by the loop itself).
+  int hostDepth_ = 0;
+  // Events raised while an exchange is marked, raised as it ends.
+  struct HeldEvent {
+    enum class Kind { Error, Start, Stop } kind;
+    int number;
+  };
+  std::vector<HeldEvent> heldEvents_;
+  OwnErrors* ownErrors_ = nullptr;  // the innermost call collecting its own errors
   static constexpr UINT kEndMessage = WM_USER + 2;
 };
 

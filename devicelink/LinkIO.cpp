@@ -60,20 +60,28 @@ void LinkIO::LinkLost() {
   } catch (...) {
   }
   if (CloseWaits()) {
-    // A command waits for its reply, or a start runs: that ends first, then the link closes.
-    self().RaiseDeviceError(8);
+    // A command waits for its reply, a transfer or a start runs: that ends
+    // first, then the link closes.
     closePending_ = true;
     return;
   }
+  // Error 8 goes out once the link is closed (the close raises it), so a
+  // handler that connects again finds it closed.
   self().CloseCommNow();
-  self().RaiseDeviceError(8);
 }
 
 std::string LinkIO::FlushInput() {
   auto& rx = State().receive;
   std::string drained;
   if (worker_->IsConnected()) {
-    while (worker_->HasReceived()) rx.appendText(worker_->PopReceived());
+    // In binary mode the bytes are a transfer's, as the port's are: kept.
+    while (worker_->HasReceived()) {
+      const std::string piece = worker_->PopReceived();
+      if (rx.binary)
+        rx.appendRaw(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
+      else
+        rx.appendText(piece);
+    }
     drained = rx.buffer.view();
   }
   if (serial_->IsOpen()) {
@@ -227,15 +235,23 @@ void LinkIO::PollTick() {
 LinkIO::Exchange::Exchange(LinkIO& l) : l_(l), frame_(l) { ++l_.exchangeDepth_; }
 
 LinkIO::Exchange::~Exchange() {
-  --l_.exchangeDepth_;
+  if (--l_.exchangeDepth_ > 0) return;
+  l_.RunPendingClose();
+  l_.RaiseHeldEvents();
+  // frame_ goes last: the component may end here.
+}
+
+LinkIO::Transfer::Transfer(LinkIO& l) : l_(l), frame_(l) { ++l_.transferDepth_; }
+
+LinkIO::Transfer::~Transfer() {
+  --l_.transferDepth_;
   l_.RunPendingClose();
   // frame_ goes last: the component may end here.
 }
 
 void LinkIO::RunPendingClose() {
   if (!closePending_ || CloseWaits() || Released()) return;
-  closePending_ = false;
-  self().CloseCommNow();
+  self().CloseCommNow();  // clears closePending_
 }
 
 namespace {

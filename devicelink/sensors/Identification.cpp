@@ -59,6 +59,8 @@ int autoSensorId(IdentifyLink& link, const SensorRegistry& reg, int languageId, 
 
   if (isBoxModel(opt.modelState)) {
     link.pumpAndPoll();
+    // Host code that pump ran may have ended it (a close): nothing is sent.
+    if (runningMode != kRunningIdentifying) return f.errorNumber;
     std::string reply;
     {
       const Traffic traffic(link);
