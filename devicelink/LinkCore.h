@@ -57,6 +57,18 @@ class LinkCore {
   PelmoraFields F_;
 
  protected:
+  // Counts host code on the main thread's stack while it runs (an event's
+  // handler, a wait that services the host's messages).
+  class InHostCode {
+   public:
+    explicit InHostCode(LinkCore& l) : depth_(l.hostDepth_) { ++depth_; }
+    ~InHostCode() { --depth_; }
+    InHostCode(const InHostCode&) = delete;
+    InHostCode& operator=(const InHostCode&) = delete;
+
+   private:
+    int& depth_;
+  };
   // RaiseDeviceError's part: n is the error of every call at this depth.
   void NoteOwnError(int n) {
     for (OwnErrors* s = ownErrors_; s && s->depth_ == hostDepth_; s = s->outer_) s->last_ = n;

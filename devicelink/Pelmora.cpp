@@ -321,18 +321,6 @@ void TPelmora::VCPort(int n) {
 }
 
 namespace {
-// Counts host code on the main thread's stack while it runs.
-class InHostCode {
- public:
-  explicit InHostCode(int& depth) : depth_(depth) { ++depth_; }
-  InHostCode(const InHostCode&) = delete;
-  InHostCode& operator=(const InHostCode&) = delete;
-  ~InHostCode() { --depth_; }
-
- private:
-  int& depth_;
-};
-
 // The host's loop as the link runs it: every pump, sleep and hand-over the
 // link makes on the main thread counts as host code (a host timer, a worker's
 // hand-over and the events it raises may run in any of them).
@@ -399,7 +387,7 @@ void TPelmora::RaiseDeviceError(int n) {
 void TPelmora::CallErrorHandler(int n) {
   const auto handler = F_.PelmoraError;
   if (!handler || Released()) return;
-  InHostCode in(hostDepth_);
+  InHostCode in(*this);
   handler(*this, n);
 }
 
@@ -407,7 +395,7 @@ void TPelmora::FireDataReceived(const std::wstring& record) {
   Frame frame(*this);
   const auto handler = F_.DataReceived;
   if (!handler || Released()) return;
-  InHostCode in(hostDepth_);
+  InHostCode in(*this);
   handler(*this, record);
 }
 
@@ -419,7 +407,7 @@ void TPelmora::FireStartExperiment() {
   }
   const auto handler = F_.StartExperiment;
   if (!handler || Released()) return;
-  InHostCode in(hostDepth_);
+  InHostCode in(*this);
   handler(*this);
 }
 
@@ -431,7 +419,7 @@ void TPelmora::FireStopExperiment() {
   }
   const auto handler = F_.StopExperiment;
   if (!handler || Released()) return;
-  InHostCode in(hostDepth_);
+  InHostCode in(*this);
   handler(*this);
 }
 
