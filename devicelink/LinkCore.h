@@ -31,17 +31,23 @@ class LinkCore {
   // scopes nest with the calls.
   class OwnErrors {
    public:
-    explicit OwnErrors(LinkCore& l) : l_(l), depth_(l.hostDepth_), outer_(l.ownErrors_) { l_.ownErrors_ = this; }
+    explicit OwnErrors(LinkCore& l)
+        : l_(l), depth_(l.hostDepth_), losses_(l.linkLosses_), outer_(l.ownErrors_) {
+      l_.ownErrors_ = this;
+    }
     ~OwnErrors() { l_.ownErrors_ = outer_; }
     OwnErrors(const OwnErrors&) = delete;
     OwnErrors& operator=(const OwnErrors&) = delete;
-    // The last error the call raised, 0 when none.
-    int Last() const { return last_; }
+    // The last error the call raised, 0 when none; 8 when the link was lost
+    // while it ran, whoever noticed (a hand-over in its pumps too): the loss
+    // cut it short.
+    int Last() const { return l_.linkLosses_ != losses_ ? 8 : last_; }
 
    private:
     friend class LinkCore;
     LinkCore& l_;
     const int depth_;
+    const int losses_;
     OwnErrors* const outer_;
     int last_ = 0;
   };
@@ -96,6 +102,7 @@ class LinkCore {
   bool closing_ = false;       // a close runs (its stop fires StopExperiment)
   bool closePending_ = false;  // a close asked for while one of the above or a start ran
   int linkLoss_ = 0;           // 0 none, 1 lost and being closed, 2 lost and closed
+  int linkLosses_ = 0;         // losses taken since the component was made
   OutputsLink outputs_;
   bool inTick_ = false;  // the poll tick runs
   // Host code on the main thread's stack: event handlers, and the pumps,

@@ -55,6 +55,7 @@ void LinkIO::LinkLost() {
   // Once per connection, and only for a link that was up.
   if (destroying_ || linkLoss_ != 0 || !F_.PelmoraConnected) return;
   linkLoss_ = 1;
+  ++linkLosses_;
   try {
     if (serial_->IsOpen()) serial_->Close();  // its stop commands must not meet the dead port
   } catch (...) {

@@ -58,8 +58,9 @@ int TPelmora::InitializeComm() {
     RaiseDeviceError(22);
     return 22;
   }
-  // The search, its replies and the identification are one exchange; it ends
-  // before "no interface" is raised (below).
+  // The search, its replies and the product query are one exchange; it ends
+  // before the identification and before "no interface" is raised (below).
+  const int losses = linkLosses_;
   std::optional<Exchange> exchange;
   exchange.emplace(*this);
   auto& s = State();
@@ -205,7 +206,9 @@ int TPelmora::InitializeComm() {
         SendCommand("s{10,3}");
         Host().SleepMs(500);
         s.modelState = DetectModel(WaitReply());
-        if (s.modelState == model::None) {
+        // A peer that went meanwhile is no interface (its loss is not yet a lost link).
+        if (s.modelState == model::None || !worker_->IsConnected()) {
+          s.modelState = model::None;
           worker_->Disconnect();
         } else {
           s.modelState = model::Tolemic;
@@ -230,7 +233,11 @@ int TPelmora::InitializeComm() {
     // brackets its own traffic, so the errors held meanwhile (a port tried
     // before) and its own go out in order, outside any reply wait. A close
     // asked for meanwhile runs here.
+    const bool closeAsked = closePending_;
     exchange.reset();
+    // That close ended this connect (a handler of its 8 may have connected
+    // anew: that link is the handler's).
+    if (closeAsked) return linkLosses_ != losses ? 8 : F_.ErrorNumber;
     if (!F_.PelmoraConnected || Released() || !hooks_.autoSensorId) return F_.ErrorNumber;
     // An error of a port tried before stays until the sensor identification
     // clears it: the connect returns what that raised itself.

@@ -51,7 +51,6 @@ int TPelmora::Pelmora(bool pRun) {
   F_.ErrorNumber = 0;
   runs_.stopDuringStart = false;
   OwnErrors own(*this);
-  const bool lostBefore = linkLoss_ != 0;
   try {
     struct Starting {
       bool& flag;
@@ -71,8 +70,7 @@ int TPelmora::Pelmora(bool pRun) {
     RunPendingClose();
     throw;
   }
-  // A link lost meanwhile cut the start short, whoever noticed it.
-  const int raised = !lostBefore && linkLoss_ != 0 ? 8 : own.Last();
+  const int raised = own.Last();  // 8 when the link was lost meanwhile
   if (Released()) return raised;
   if (closePending_) {
     // Asked for during the start (or the link was lost): the close stops

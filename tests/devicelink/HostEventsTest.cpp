@@ -495,4 +495,72 @@ TEST_F(HostEventsTest, ALostLinkIsToldOnceClosedSoARetryConnects) {
   }
 }
 
+// The same over every moment: the link goes at the n-th pump of a reply
+// wait, an identification, a start (with its identification) or a connect,
+// for every n the operation reaches. Wherever it goes, no event fires inside
+// an exchange, 8 is told at most once, with the link closed, the retry in
+// its handler connects, and the call cut short reports 8 (a connect that
+// had found nothing yet: 1).
+TEST_F(HostEventsTest, ALinkLostAtAnyPumpIsToldOnceClosedSoARetryConnects) {
+  struct Op {
+    const char* name;
+    std::function<void(TPelmora&)> prepare;
+    std::function<int(TPelmora&)> run;
+  };
+  const auto none = [](TPelmora&) {};
+  const Op ops[] = {
+      {"GetCurrentValue", none, [](TPelmora& c) { return c.GetCurrentValue().empty() ? 8 : -1; }},
+      {"AutoSensorID", none, [](TPelmora& c) { return c.AutoSensorID(); }},
+      {"Pelmora(true) with its identification", [](TPelmora& c) { c.F_.CheckForExperiment = true; },
+       [](TPelmora& c) { return c.Pelmora(true); }},
+      {"InitializeComm", [](TPelmora& c) { ASSERT_EQ(c.CloseComm(), 0); },
+       [](TPelmora& c) { return c.InitializeComm(); }},
+  };
+  for (const Op& op : ops) {
+    for (int n = 1; n < 400; ++n) {
+      SCOPED_TRACE(std::string(op.name) + ", lost at pump " + std::to_string(n));
+      Fresh();
+      ASSERT_NO_FATAL_FAILURE(ConnectTolemic());
+      op.prepare(*p);
+      int inExchanges = 0, eights = 0, retry = -1;
+      bool openAtEight = false;
+      const auto seen = [&](TPelmora& q) { inExchanges += q.InExchange() ? 1 : 0; };
+      p->PelmoraError([&](TPelmora& q, int e) {
+        seen(q);
+        if (e != 8) return;
+        ++eights;
+        openAtEight = q.PelmoraConnected();
+        retry = q.InitializeComm();
+      });
+      p->StartExperiment(seen);
+      p->StopExperiment(seen);
+      int pumps = 0;
+      bool lost = false;
+      rig.host->onPump = [&] {
+        if (lost || ++pumps != n) return;
+        lost = true;
+        rig.worker->connected = false;
+        rig.worker->handlers.lost();
+      };
+      const int result = op.run(*p);
+      rig.host->onPump = nullptr;
+      if (!lost) break;  // the operation was over before its n-th pump
+      EXPECT_EQ(inExchanges, 0);
+      EXPECT_LE(eights, 1);
+      if (eights == 0) {
+        // Only a connect that had not found the interface yet: nothing was up.
+        EXPECT_STREQ(op.name, "InitializeComm");
+        EXPECT_EQ(result, 1);
+        continue;
+      }
+      EXPECT_EQ(result, 8);
+      EXPECT_FALSE(openAtEight);
+      EXPECT_EQ(retry, 0);
+      EXPECT_TRUE(p->PelmoraConnected());
+      EXPECT_EQ(p->RunningMode(), 0);
+      if (HasFailure()) break;
+    }
+  }
+}
+
 }  // namespace

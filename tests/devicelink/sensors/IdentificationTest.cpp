@@ -387,6 +387,8 @@ TEST(AutoSensorId, CloseDuringTheWaitIsNotUndone) {
   autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t);
   EXPECT_EQ(c.runningMode, -1);
   EXPECT_EQ(c.t.ch[0].name, "") << "no load once the identification was cut short";
+  EXPECT_EQ(c.t.ch[0].sensorId, 0) << "nor a reply read";
+  EXPECT_TRUE(c.link.raised.empty());
 }
 
 }  // namespace
