@@ -348,6 +348,45 @@ TEST_F(HostEventsTest, CallsFromATransfersRecordsThatWouldBreakItAreRefused) {
   }
 }
 
+// Over TCP, a line set from a host timer while a scope block is in the
+// worker and not yet handed over: the line's send keeps those bytes for the
+// read, which reads every value, none lost to a repeat.
+TEST_F(HostEventsTest, ALineSetDuringAScopeReadOverTcpLeavesItsBytesToTheRead) {
+  ASSERT_NO_FATAL_FAILURE(ConnectTolemic());
+  auto& worker = *rig.worker;
+  worker.peer = [](const std::string& cmd) -> std::string {
+    if (cmd.rfind("s{88,2,", 0) != 0) return {};
+    const int from = std::stoi(cmd.substr(7));
+    std::vector<std::int32_t> raw;
+    for (int i = from; i < std::min(from + 30, 90); ++i) raw.push_back(i * 10000 + i);
+    const auto bytes = pel::records::EncodeDataBlock(raw, pel::records::BlockFormat::Scope, true);
+    return {bytes.begin(), bytes.end()};
+  };
+  // The worker's hand-over runs a millisecond after the piece came in.
+  const auto handOver = worker.handlers.received;
+  worker.handlers.received = [this, handOver] { rig.host->After(1, handOver); };
+  p->SetScopeSensor("1");
+  p->F_.CHInputMode = CHInput::Scope;
+  ASSERT_EQ(p->Pelmora(true), 0);
+  p->F_.NoOfData = 90;
+  std::vector<int> lines;
+  rig.host->onPump = [&] {
+    if (worker.HasReceived()) lines.push_back(p->OutputLine(5));
+  };
+  records.clear();
+  const std::size_t asked = worker.sent.size();
+  p->ReadScopeData(true);
+  rig.host->onPump = nullptr;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), 0), static_cast<long>(lines.size()));
+  EXPECT_EQ(records.size(), 90u);
+  EXPECT_EQ(std::count_if(worker.sent.begin() + static_cast<long>(asked), worker.sent.end(),
+                          [](const std::string& c) { return c.rfind("s{88,2,", 0) == 0; }),
+            3)
+      << "no block asked for twice";
+  EXPECT_TRUE(errors.empty());
+}
+
 // A host that runs its next cycle from StopExperiment after the automatic
 // stop: that start reports the errors its own steps raise (too few sensor
 // IDs, the fast-mode fall-back, a lost link), as a start called from
