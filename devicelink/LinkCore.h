@@ -75,7 +75,7 @@ class LinkCore {
    private:
     int& depth_;
   };
-  // RaiseDeviceError's part: n is the error of every call at this depth.
+  // Called by RaiseDeviceError: n is the error of every call at this depth.
   void NoteOwnError(int n) {
     for (OwnErrors* s = ownErrors_; s && s->depth_ == hostDepth_; s = s->outer_) s->last_ = n;
   }
