@@ -57,18 +57,20 @@ void LinkIO::LinkLost() {
   // Once per connection, and only for a link that was up.
   if (destroying_ || linkLoss_ != 0 || !F_.PelmoraConnected) return;
   linkLoss_ = 1;
+  ++linkLosses_;
   try {
     if (serial_->IsOpen()) serial_->Close();  // its stop commands must not meet the dead port
   } catch (...) {
   }
   if (CloseWaits()) {
-    // A command waits for its reply, or a start runs: that ends first, then the link closes.
-    self().RaiseDeviceError(8);
+    // A command waits for its reply, a transfer or a start runs: that ends
+    // first, then the link closes.
     closePending_ = true;
     return;
   }
+  // Error 8 goes out once the link is closed (the close raises it), so a
+  // handler that connects again finds it closed.
   self().CloseCommNow();
-  self().RaiseDeviceError(8);
 }
 
 void LinkIO::SettleOwedAnswers() {
@@ -106,10 +108,8 @@ std::string LinkIO::FlushInput() {
   auto& rx = State().receive;
   std::string drained;
   if (worker_->IsConnected()) {
-    while (worker_->HasReceived()) {
-      const std::string piece = worker_->PopReceived();
-      rx.appendText(std::string_view(piece).substr(AbsorbOwed(piece)));
-    }
+    // In binary mode the bytes are a transfer's, as the port's are: kept.
+    while (worker_->HasReceived()) TakeIn(worker_->PopReceived());
     drained = rx.buffer.view();
   }
   if (serial_->IsOpen()) {
@@ -259,15 +259,23 @@ void LinkIO::PollTick() {
 LinkIO::Exchange::Exchange(LinkIO& l) : l_(l), frame_(l) { ++l_.exchangeDepth_; }
 
 LinkIO::Exchange::~Exchange() {
-  --l_.exchangeDepth_;
+  if (--l_.exchangeDepth_ > 0) return;
+  l_.RunPendingClose();
+  l_.RaiseHeldEvents();
+  // frame_ goes last: the component may end here.
+}
+
+LinkIO::Transfer::Transfer(LinkIO& l) : l_(l), frame_(l) { ++l_.transferDepth_; }
+
+LinkIO::Transfer::~Transfer() {
+  --l_.transferDepth_;
   l_.RunPendingClose();
   // frame_ goes last: the component may end here.
 }
 
 void LinkIO::RunPendingClose() {
   if (!closePending_ || CloseWaits() || Released()) return;
-  closePending_ = false;
-  self().CloseCommNow();
+  self().CloseCommNow();  // clears closePending_
 }
 
 namespace {

@@ -57,15 +57,27 @@ class LinkIO : public LinkLifetime, protected LinkCore {
   static LinkProcessState& State() { return ProcessState(); }
 
   // True while a command exchange (send and reply wait) runs; a published
-  // method that talks to the interface refuses with error 22 then.
+  // method that talks to the interface refuses with error 22 then, as its
+  // send would drain the reply awaited.
   bool InExchange() const { return exchangeDepth_ > 0; }
-  // True in an exchange or while a run's start is under way (its steps, its
-  // pumps and the events it raises, outside its reply waits). Calls that
-  // would undo what the start sets up (another operation on the box, an
-  // identification, a reading whose reply the run's frames would take)
-  // refuse with 22 then; the rest follow their own rules.
-  bool InExchangeOrStart() const { return exchangeDepth_ > 0 || runs_.starting; }
-  // Marks one exchange of a published method; see InExchange.
+  // True while a block transfer (a download, a scope read) runs.
+  bool InTransfer() const { return transferDepth_ > 0; }
+  // True in an exchange, a transfer, a close, or while a run's start is
+  // under way (its steps, its pumps and the events it raises, outside its
+  // reply waits). Calls that would break what runs (a command the box
+  // answers, a switch of the receive or frame mode, another operation on
+  // the box, an identification, a reading whose reply a run's frames would
+  // take) refuse with 22 then; the rest follow their own rules (a set-up
+  // command such as OutputLine goes out: the box does not answer it).
+  bool LinkBusy() const { return exchangeDepth_ > 0 || transferDepth_ > 0 || closing_ || runs_.starting; }
+  // Marks one exchange of a published method: its sends and reply waits,
+  // nothing more. No host event goes out while one is marked: an error,
+  // StartExperiment or StopExperiment raised meanwhile (by the exchange's
+  // own steps, or by host code its pumps ran) goes out once the outermost
+  // exchange has ended and a close asked for meanwhile has run, so its
+  // handler's calls follow their own rules. A method's result is taken
+  // before its exchange ends. DataReceived is never held: no exchange runs
+  // while a stream delivers.
   class Exchange {
    public:
     explicit Exchange(LinkIO& l);
@@ -77,16 +89,33 @@ class LinkIO : public LinkLifetime, protected LinkCore {
     LinkIO& l_;
     Frame frame_;  // last: the component may end as it unwinds
   };
+  // Marks a block transfer: DataReceived fires inside it, and calls from
+  // host code follow their own rules unless they would break it (LinkBusy).
+  // A close asked for meanwhile ends the transfer and runs as it unwinds.
+  class Transfer {
+   public:
+    explicit Transfer(LinkIO& l);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+   private:
+    LinkIO& l_;
+    Frame frame_;  // last: the component may end as it unwinds
+  };
 
  protected:
   LinkIO(LinkFlavour flavour, LinkEnvironment env) : LinkCore(flavour, std::move(env)) {}
   ~LinkIO() = default;
 
   // A close asked for (CloseComm from host code, a lost link) while an
-  // exchange or a start runs waits for both to end: CloseWaits says so, and
-  // RunPendingClose, called as each ends, closes once neither runs.
-  bool CloseWaits() const { return InExchangeOrStart(); }
+  // exchange, a transfer, a start or a close runs waits for them to end:
+  // CloseWaits says so, and RunPendingClose, called as each ends, closes once
+  // none runs (a close asked for during a close is that close).
+  bool CloseWaits() const { return LinkBusy(); }
   void RunPendingClose();
+  // Raises the events held while an exchange was marked, in order.
+  void RaiseHeldEvents();
 
   void Dispatch(std::size_t serialCount, bool fromSocket);
   // Pumps and polls in passes of stepMs until the received text holds a

@@ -321,15 +321,40 @@ void TPelmora::VCPort(int n) {
 }
 
 namespace {
-// Counts a handler of the component's events while it runs.
-class InHandler {
+// The host's loop as the link runs it: every pump, sleep and hand-over the
+// link makes on the main thread counts as host code (a host timer, a worker's
+// hand-over and the events it raises may run in any of them).
+class CountedHostLoop final : public HostLoop {
  public:
-  explicit InHandler(int& depth) : depth_(depth) { ++depth_; }
-  InHandler(const InHandler&) = delete;
-  InHandler& operator=(const InHandler&) = delete;
-  ~InHandler() { --depth_; }
+  CountedHostLoop(std::shared_ptr<HostLoop> host, int& depth) : host_(std::move(host)), depth_(depth) {}
+  void SleepMs(int ms) override {
+    const Counted in(*this);
+    host_->SleepMs(ms);
+  }
+  void PumpMessages() override {
+    const Counted in(*this);
+    host_->PumpMessages();
+  }
+  void RunPendingHandOvers() override {
+    const Counted in(*this);
+    host_->RunPendingHandOvers();
+  }
+  std::int64_t NowMs() override { return host_->NowMs(); }
 
  private:
+  // The depth is the main thread's; another thread's pump leaves it alone.
+  struct Counted {
+    explicit Counted(CountedHostLoop& l) : depth(pel::HandOver::instance().onMainThread() ? &l.depth_ : nullptr) {
+      if (depth) ++*depth;
+    }
+    ~Counted() {
+      if (depth) --*depth;
+    }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+    int* depth;
+  };
+  std::shared_ptr<HostLoop> host_;
   int& depth_;
 };
 }  // namespace
@@ -351,12 +376,19 @@ TEventDataReceived TPelmora::DataReceivedHandler() const {
 void TPelmora::RaiseDeviceError(int n) {
   Frame frame(*this);
   F_.ErrorNumber = n;
-  // An error of a start's own steps is its result, noted before a handler
-  // runs; what calls from handlers raise is theirs.
-  if (runs_.starting && eventDepth_ == 0) runs_.startError = n;
+  // Noted before a handler runs: what calls from handlers raise is theirs.
+  NoteOwnError(n);
+  if (InExchange()) {
+    heldEvents_.push_back({HeldEvent::Kind::Error, n});
+    return;
+  }
+  CallErrorHandler(n);
+}
+
+void TPelmora::CallErrorHandler(int n) {
   const auto handler = F_.PelmoraError;
   if (!handler || Released()) return;
-  InHandler in(eventDepth_);
+  InHostCode in(*this);
   handler(*this, n);
 }
 
@@ -364,25 +396,55 @@ void TPelmora::FireDataReceived(const std::wstring& record) {
   Frame frame(*this);
   const auto handler = F_.DataReceived;
   if (!handler || Released()) return;
-  InHandler in(eventDepth_);
+  InHostCode in(*this);
   handler(*this, record);
 }
 
 void TPelmora::FireStartExperiment() {
   Frame frame(*this);
+  if (InExchange()) {
+    heldEvents_.push_back({HeldEvent::Kind::Start, 0});
+    return;
+  }
   const auto handler = F_.StartExperiment;
   if (!handler || Released()) return;
-  InHandler in(eventDepth_);
+  InHostCode in(*this);
   handler(*this);
 }
 
 void TPelmora::FireStopExperiment() {
   Frame frame(*this);
+  if (InExchange()) {
+    heldEvents_.push_back({HeldEvent::Kind::Stop, 0});
+    return;
+  }
   const auto handler = F_.StopExperiment;
   if (!handler || Released()) return;
-  InHandler in(eventDepth_);
+  InHostCode in(*this);
   handler(*this);
 }
 
-pel::link::LinkCore::LinkCore(LinkFlavour flavour, LinkEnvironment env) : flavour_(flavour), env_(std::move(env)) {}
+void pel::link::LinkIO::RaiseHeldEvents() {
+  Frame frame(*this);
+  // One at a time from the front: a handler may open an exchange of its own,
+  // whose end raises the rest.
+  while (!heldEvents_.empty() && !InExchange()) {
+    const HeldEvent e = heldEvents_.front();
+    heldEvents_.erase(heldEvents_.begin());
+    if (Released()) continue;
+    switch (e.kind) {
+      case HeldEvent::Kind::Error:
+        F_.ErrorNumber = e.number;  // the handler reads the number it is told
+        self().CallErrorHandler(e.number);
+        break;
+      case HeldEvent::Kind::Start: self().FireStartExperiment(); break;
+      case HeldEvent::Kind::Stop: self().FireStopExperiment(); break;
+    }
+  }
+}
+
+pel::link::LinkCore::LinkCore(LinkFlavour flavour, LinkEnvironment env) : flavour_(flavour), env_(std::move(env)) {
+  // Wrapped once here, so no pump of the link escapes the count.
+  if (env_.host) env_.host = std::make_shared<CountedHostLoop>(std::move(env_.host), hostDepth_);
+}
 pel::link::LinkCore::~LinkCore() = default;

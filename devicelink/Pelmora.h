@@ -110,9 +110,12 @@ class TPelmora final : public pel::link::ChannelProperties<TPelmora>, public pel
   void StopExperiment(TEventStopExperiment h) { F_.StopExperiment = std::move(h); }
 
   // ---- link internals, used by the other parts of the device link ----
+  // Sets ErrorNumber and calls the PelmoraError handler; inside an exchange
+  // the call waits for its end (LinkIO::Exchange).
   void RaiseDeviceError(int n);
   // Event raisers for the other parts: nothing fires while the component is
-  // torn down or after its host let go of it.
+  // torn down or after its host let go of it; StartExperiment and
+  // StopExperiment raised inside an exchange fire as it ends.
   void FireDataReceived(const std::wstring& record);
   void FireStartExperiment();
   void FireStopExperiment();
@@ -127,9 +130,11 @@ class TPelmora final : public pel::link::ChannelProperties<TPelmora>, public pel
 
   // ---- experiments and records ----
   // Start (true) or stop (false) of a run. A start returns 0 when clean, else
-  // the error it raised; a start while a run is going, and a stop, return
-  // ErrorNumber as they leave it (a box model's stop ends in OutputLine(0),
-  // which clears it).
+  // the last error its own steps raised (8 when the link was lost meanwhile),
+  // wherever it is called from; what host code it runs raises (its events'
+  // handlers, a host timer in its pumps) is not its. A start while a run is
+  // going, and a stop, return ErrorNumber as they leave it (a box model's
+  // stop ends in OutputLine(0), which clears it).
   int Pelmora(bool pRun);
   void HaltAcquisition();
   void SendStopCommand();
@@ -282,9 +287,10 @@ class TPelmora final : public pel::link::ChannelProperties<TPelmora>, public pel
   int ChannelIDAt(int index) const;
   SensorRangeType SensorRangeAt(int index) const;
 
-  // OutputLine for the stop, which also runs inside an exchange (a close, a
-  // stop asked for during the start): no InExchange refusal.
+  // OutputLine for the stop, which also runs inside a close or a stop asked
+  // for during the start: no refusal of its own.
   int SendOutputLine(int iFlag);
+  void CallErrorHandler(int n);
 
   // ---- a run's records (its start and stop steps are in RunSteps) ----
   void InstallRunHooks();

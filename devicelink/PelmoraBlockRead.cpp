@@ -93,14 +93,14 @@ void TPelmora::LoadMemoryData(int pBank, bool pRun) {
     RaiseDeviceError(27);
     return;
   }
-  if (InExchangeOrStart()) {
+  if (LinkBusy()) {
     hs.downloadRunning = false;
     RaiseDeviceError(22);
     return;
   }
   bool ok = true;
   {
-    Exchange guard(*this);
+    Transfer guard(*this);
     F_.Run = true;
     F_.RunningMode = 5;
     F_.ExperimentMode = 0;
@@ -137,13 +137,14 @@ void TPelmora::ReadScopeData(bool Flag) {
     hs.scopeReading = false;
     return;
   }
-  if (InExchange()) {
+  // Busy but for a start: its StartExperiment may read (a scope start is done by then).
+  if (InExchange() || InTransfer() || closing_) {
     RaiseDeviceError(22);
     return;
   }
   bool ok = true;
   {
-    Exchange guard(*this);
+    Transfer guard(*this);
     hs.scopeReading = true;
     rec::ScopeRead read(hs.scopeColumns, F_.SamplingTime, F_.NoOfData, hs.blockPause);
     const int stops = runs_.stopCount;

@@ -42,14 +42,25 @@ int portNumber(const std::string& name) {
 
 int TPelmora::InitializeComm() {
   Frame frame(*this);
+  // A close asked for (CloseComm or a lost link under a reply wait, a
+  // transfer or a start) runs once that has unwound, and a close under way
+  // runs on after its StopExperiment: the link is still up but about to go.
+  // Connecting now would do nothing and close after; busy, so the host asks
+  // again once the call below it has returned (a lost link's error 8 goes
+  // out after its close, where a connect goes through).
+  if (closePending_ || closing_) {
+    RaiseDeviceError(22);
+    return 22;
+  }
   if (F_.PelmoraConnected) return 0;
   if (InExchange()) {
     // Called from an event handler while a command waits for its reply.
     RaiseDeviceError(22);
     return 22;
   }
-  // The search, its replies and the identification are one exchange; it ends
-  // before "no interface" is raised (below).
+  // The search, its replies and the product query are one exchange; it ends
+  // before the identification and before "no interface" is raised (below).
+  const int losses = linkLosses_;
   std::optional<Exchange> exchange;
   exchange.emplace(*this);
   auto& s = State();
@@ -195,7 +206,9 @@ int TPelmora::InitializeComm() {
         SendCommand("s{10,3}");
         Host().SleepMs(500);
         s.modelState = DetectModel(WaitReply());
-        if (s.modelState == model::None) {
+        // A peer that went meanwhile is no interface (its loss is not yet a lost link).
+        if (s.modelState == model::None || !worker_->IsConnected()) {
+          s.modelState = model::None;
           worker_->Disconnect();
         } else {
           s.modelState = model::Tolemic;
@@ -211,15 +224,29 @@ int TPelmora::InitializeComm() {
 
   F_.Max_Record_Count = MaxRecordCountFor(s.modelState, F_.Max_Record_Count);
   if (F_.PelmoraConnected) {
-    // An error of a port tried before stays until the sensor identification
-    // clears it: the connect returns what that raised.
     try {
       // A host that let go meanwhile ends the connect here.
       if (!Released()) QueryProductInfo();
-      if (hooks_.autoSensorId && !Released()) hooks_.autoSensorId(*this);
     } catch (...) {
     }
-    return F_.ErrorNumber;
+    // The replies are in: the exchange ends before the identification, which
+    // brackets its own traffic, so the errors held meanwhile (a port tried
+    // before) and its own go out in order, outside any reply wait. A close
+    // asked for meanwhile runs here.
+    const bool closeAsked = closePending_;
+    exchange.reset();
+    // That close ended this connect (a handler of its 8 may have connected
+    // anew: that link is the handler's).
+    if (closeAsked) return linkLosses_ != losses ? 8 : F_.ErrorNumber;
+    if (!F_.PelmoraConnected || Released() || !hooks_.autoSensorId) return F_.ErrorNumber;
+    // An error of a port tried before stays until the sensor identification
+    // clears it: the connect returns what that raised itself.
+    const OwnErrors identification(*this);
+    try {
+      hooks_.autoSensorId(*this);
+    } catch (...) {
+    }
+    return identification.Last();
   }
   // No reply is awaited any more: a handler that retries runs a connect of
   // its own, and what that leaves (a link it opened, its own error) is what
@@ -290,17 +317,28 @@ void TPelmora::FindRegistryPorts(const std::string& path, std::string& found) {
 int TPelmora::CloseComm() {
   Frame frame(*this);
   if (CloseWaits()) {
-    // From host code during a reply wait or a start: that ends first, then
-    // the link closes.
+    // From host code during a reply wait, a transfer, a start or a close:
+    // that ends first, then the link closes.
     closePending_ = true;
     return 0;
   }
-  Exchange exchange(*this);
   return CloseCommNow();
 }
 
 int TPelmora::CloseCommNow() {
+  Frame frame(*this);
   auto& s = State();
+  // The stop's StopExperiment runs by its own rules, with the link still up:
+  // what would break the close (a connect, a start, another close) waits or
+  // is refused (LinkBusy).
+  struct Closing {
+    bool& flag;
+    explicit Closing(bool& f) : flag(f) { flag = true; }
+    ~Closing() { flag = false; }
+  };
+  std::optional<Closing> closing(std::in_place, closing_);
+  // Its result is what the close raised itself, not its handler's calls.
+  const OwnErrors own(*this);
   F_.ErrorNumber = 0;
   // Scope runs and demo output stop too, though ExperimentMode is 0 in both:
   // the box would go on with no link to stop it, and a scope run would end
@@ -344,9 +382,14 @@ int TPelmora::CloseCommNow() {
   F_.PelmoraConnected = false;
   F_.RunningMode = -1;
   s.modelState = model::None;
+  closing.reset();
+  closePending_ = false;  // a close asked for during this one was this one
   if (linkLoss_ == 1) {
+    // The loss, not the close, is what happened; told now that the link is
+    // closed, so a handler that connects again goes through.
     linkLoss_ = 2;
-    F_.ErrorNumber = 8;  // the loss, not the close, is what happened
+    RaiseDeviceError(8);
+    return 8;
   }
-  return F_.ErrorNumber;
+  return own.Last();
 }

@@ -43,7 +43,7 @@ int TPelmora::HighSpeedSetting(int pCH, double pSpeed) {
     RaiseDeviceError(24);
     return 24;
   }
-  if (InExchangeOrStart()) {
+  if (LinkBusy()) {
     RaiseDeviceError(22);
     return 22;
   }
@@ -73,6 +73,11 @@ int TPelmora::HighSpeedExperiment(bool pRun, TxHighSpeedRunMode pMode) {
     return 22;
   }
   if (!pRun) {
+    // Its commands would drain a reply awaited or break a transfer.
+    if (InExchange() || InTransfer()) {
+      RaiseDeviceError(22);
+      return 22;
+    }
     SendCommand("s{80,0}");
     Host().PumpMessages();
     SendCommand("s{80,0}");
@@ -81,38 +86,53 @@ int TPelmora::HighSpeedExperiment(bool pRun, TxHighSpeedRunMode pMode) {
     F_.RunningMode = 0;
     F_.ExperimentMode = 0;
     s.receive.frameMode = false;
+    const int result = F_.ErrorNumber;  // 0, or 8 of a send
     FireStopExperiment();
     if (!Released()) Host().PumpMessages();
-    return F_.ErrorNumber;
+    return result;
   }
-  if (InExchangeOrStart()) {
+  if (LinkBusy()) {
     RaiseDeviceError(22);
     return 22;
   }
-  Exchange guard(*this);
-  if (hooks_.autoSensorId) hooks_.autoSensorId(*this);  // its error stays, the start goes on
-  if (closePending_ || Abandoned()) return F_.ErrorNumber;
-  const int channel = s.highSpeed.channel == 0 ? 1 : s.highSpeed.channel;
-  if (!ChannelActive(channel)) {
-    RaiseDeviceError(25);
-    return 25;
+  // The identification, the start command and its reply are one exchange;
+  // the errors and StartExperiment go out after it (the identification's
+  // own as it ends), so their handlers' calls follow their own rules. The
+  // result is what the start raised itself.
+  const OwnErrors own(*this);
+  int refused = 0;
+  bool started = false;
+  {
+    Exchange guard(*this);
+    if (hooks_.autoSensorId) hooks_.autoSensorId(*this);  // its error stays, the start goes on
+    const int channel = s.highSpeed.channel == 0 ? 1 : s.highSpeed.channel;
+    if (closePending_ || Abandoned()) {
+      // Nothing more: a close asked for meanwhile runs as the exchange ends.
+    } else if (!ChannelActive(channel)) {
+      refused = 25;
+    } else {
+      s.highSpeed.channel = channel;
+      const bool aster = s.modelState == model::Aster;
+      SendCommand(aster && pMode == TxHighSpeedRunMode::InterfaceMode ? "s{83}" : "s{80,1}");
+      const std::string reply = CollectReply(30, 10);
+      if (reply.find(aster ? "{0}" : "[02]") != std::string::npos) {
+        refused = 28;
+      } else if (!closePending_ && !Abandoned()) {
+        F_.Run = true;
+        F_.RunningMode = 5;
+        F_.ExperimentMode = 8;
+        s.receive.frameMode = true;
+        started = true;
+      }
+    }
   }
-  s.highSpeed.channel = channel;
-  const bool aster = s.modelState == model::Aster;
-  SendCommand(aster && pMode == TxHighSpeedRunMode::InterfaceMode ? "s{83}" : "s{80,1}");
-  const std::string reply = CollectReply(30, 10);
-  if (reply.find(aster ? "{0}" : "[02]") != std::string::npos) {
-    RaiseDeviceError(28);
-    return 28;
+  if (refused != 0) {
+    RaiseDeviceError(refused);
+  } else if (started && F_.RunningMode == 5 && !Released()) {
+    FireStartExperiment();
+    if (!Released()) Host().PumpMessages();
   }
-  if (closePending_ || Abandoned()) return F_.ErrorNumber;
-  F_.Run = true;
-  F_.RunningMode = 5;
-  F_.ExperimentMode = 8;
-  s.receive.frameMode = true;
-  FireStartExperiment();
-  if (!Released()) Host().PumpMessages();
-  return F_.ErrorNumber;
+  return own.Last();
 }
 
 void TPelmora::EndOfCapture() {
@@ -137,7 +157,7 @@ int TPelmora::HighSpeedExplorer() {
     RaiseDeviceError(27);
     return 27;
   }
-  if (InExchangeOrStart()) {
+  if (LinkBusy()) {
     RaiseDeviceError(22);
     return 22;
   }
@@ -227,7 +247,7 @@ int TPelmora::EraseMemoryData(int pBank, bool pAll) {
     RaiseDeviceError(28);
     return 28;
   }
-  if (InExchangeOrStart()) {
+  if (LinkBusy()) {
     RaiseDeviceError(22);
     return 22;
   }
@@ -247,8 +267,9 @@ int TPelmora::EraseMemoryData(int pBank, bool pAll) {
     }
   }
   if (Abandoned()) return F_.ErrorNumber;
+  // The directory's result, taken before its error's handler runs.
   try {
-    HighSpeedExplorer();
+    return HighSpeedExplorer();
   } catch (...) {
   }
   return F_.ErrorNumber;

@@ -34,43 +34,49 @@ int TPelmora::PWMOptionSetting(bool pPWM, PWMOption pPWMOption, bool pPWMSelect,
   F_.ErrorNumber = 0;
   auto out = setup::PWMOptionSetting(Setup(), pPWM, pPWMOption,
                                      pPWMSelect, pPWMFreqvalue, pPinValue1, pPinValue2, pPinValue3);
+  // Its own error, whatever the handler's calls leave in ErrorNumber.
   if (out.error) RaiseDeviceError(out.error);
-  return F_.ErrorNumber;
+  return out.error;
 }
 
 int TPelmora::DemoOutput(bool RunMode) {
   Frame frame(*this);
   F_.ErrorNumber = 0;
-  if (InExchangeOrStart()) {
+  if (LinkBusy()) {
     RaiseDeviceError(22);
     return 22;
   }
-  Exchange guard(*this);
+  // Set-up commands await no reply: no exchange, so the error's handler and
+  // host code in the sends' pumps run by their own rules.
+  const OwnErrors own(*this);
   auto out = setup::DemoOutput(Setup(), RunMode);
   // The rule changed the fields before any send: a host event during a send
   // sees the demo as it will be.
   if (out.error) RaiseDeviceError(out.error);
   for (const auto& c : out.commands) SendCommand(c);
-  return F_.ErrorNumber;
+  return own.Last();
 }
 
 int TPelmora::OutputLine(int iFlag) {
   Frame frame(*this);
   F_.ErrorNumber = 0;
+  // Its send would drain the reply a command waits for. Otherwise it goes
+  // out, also during a run, a start or a block transfer: the box does not
+  // answer it.
   if (InExchange()) {
     RaiseDeviceError(22);
     return 22;
   }
-  Exchange guard(*this);
   return SendOutputLine(iFlag);
 }
 
 int TPelmora::SendOutputLine(int iFlag) {
   F_.ErrorNumber = 0;
+  const OwnErrors own(*this);
   auto out = setup::OutputLine(Setup(), iFlag);
   if (out.error) RaiseDeviceError(out.error);
   for (const auto& c : out.commands) SendCommand(c);
-  return F_.ErrorNumber;
+  return own.Last();
 }
 
 int TPelmora::SensorRangeSetting(int pCH, int pRange) {
@@ -80,13 +86,17 @@ int TPelmora::SensorRangeSetting(int pCH, int pRange) {
     RaiseDeviceError(22);
     return 22;
   }
-  Exchange guard(*this);
+  const OwnErrors own(*this);
   const auto& classes = SensorClasses(outputs_, F_.LanguageID);
   auto out = setup::SensorRangeSetting(Setup(), classes, pCH, pRange);
   if (out.error) RaiseDeviceError(out.error);
   for (const auto& c : out.commands) SendCommand(c);
-  if (out.usbPacket && outputs_.sendUsbRangePacket) outputs_.sendUsbRangePacket(*this, *out.usbPacket);
-  return F_.ErrorNumber;
+  if (out.usbPacket && outputs_.sendUsbRangePacket) {
+    // A USB sensor answers its packet: that read is an exchange.
+    Exchange guard(*this);
+    outputs_.sendUsbRangePacket(*this, *out.usbPacket);
+  }
+  return own.Last();
 }
 
 int TPelmora::SensorZeroSetting(int pCH, bool pSetting) {
@@ -96,7 +106,7 @@ int TPelmora::SensorZeroSetting(int pCH, bool pSetting) {
     RaiseDeviceError(22);
     return 22;
   }
-  Exchange guard(*this);
+  const OwnErrors own(*this);
   auto count = [this]() -> int {
     if (outputs_.countUsbDevices) return outputs_.countUsbDevices();
     try {
@@ -113,7 +123,7 @@ int TPelmora::SensorZeroSetting(int pCH, bool pSetting) {
   if (out.error) RaiseDeviceError(out.error);
   if (out.calibration) outputs_.calibration.Publish(*out.calibration);
   for (const auto& c : out.commands) SendCommand(c);
-  return F_.ErrorNumber;
+  return own.Last();
 }
 
 bool TPelmora::SetCalibratData(int pCH, double pValue) {

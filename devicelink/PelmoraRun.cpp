@@ -18,6 +18,11 @@ int TPelmora::Pelmora(bool pRun) {
     return 22;
   }
   if (!pRun) {
+    // Its commands would drain the reply a command waits for.
+    if (InExchange()) {
+      RaiseDeviceError(22);
+      return 22;
+    }
     // A stop asked for while the start pumps is run once the start is done,
     // so the start's last steps cannot undo it.
     if (runs_.starting) {
@@ -33,17 +38,19 @@ int TPelmora::Pelmora(bool pRun) {
   // A run is going, or a handler asks again while this start runs: only the
   // list is cleared, and ErrorNumber goes back as it is.
   if (F_.RunningMode != 0 || runs_.starting) return F_.ErrorNumber;
-  if (InExchange()) {
+  // A transfer or a close under way would be broken by its commands.
+  if (LinkBusy()) {
     RaiseDeviceError(22);
     return 22;
   }
   // No exchange spans the start: only its reply waits (the identification)
   // refuse calls from host code; its events and other pumps let them run by
-  // their own rules, those that would undo the set-up excepted
-  // (InExchangeOrStart).
+  // their own rules, those that would undo the set-up excepted (LinkBusy).
+  // Its result is what its own steps raise (OwnErrors), also for a start
+  // made from inside an event, and never what host code it runs raises.
   F_.ErrorNumber = 0;
-  runs_.startError = 0;
   runs_.stopDuringStart = false;
+  OwnErrors own(*this);
   try {
     struct Starting {
       bool& flag;
@@ -63,7 +70,7 @@ int TPelmora::Pelmora(bool pRun) {
     RunPendingClose();
     throw;
   }
-  const int raised = runs_.startError;
+  const int raised = own.Last();  // 8 when the link was lost meanwhile
   if (Released()) return raised;
   if (closePending_) {
     // Asked for during the start (or the link was lost): the close stops

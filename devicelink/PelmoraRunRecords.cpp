@@ -139,7 +139,7 @@ std::string TPelmora::GetCurrentValue() {
   if (m == model::Usb) return UsbCurrentValue();
   if (m != model::Aster && m != model::Tolemic && m != model::Qor3) return {};
   // During a start the run's frame dispatch would take the reply as a record.
-  if (InExchangeOrStart()) {
+  if (LinkBusy()) {
     RaiseDeviceError(22);
     return {};
   }

@@ -91,12 +91,16 @@ int TPelmora::AutoSensorID() {
   Frame frame(*this);
   // During a start it would send its own input mode into the set-up and
   // reload the tables the start planned with.
-  if (InExchangeOrStart()) {
+  if (LinkBusy()) {
     RaiseDeviceError(sensors::kErrorBusy);
     return sensors::kErrorBusy;
   }
-  Exchange guard(*this);
-  return IdentifySensors();
+  // The identification brackets its own traffic as an exchange; its error
+  // 30 goes out after it, while RunningMode 4 keeps other operations out.
+  // Its result is what it raised itself, not what that handler's calls left.
+  const OwnErrors own(*this);
+  IdentifySensors();
+  return own.Last();
 }
 
 int TPelmora::IdentifySensors() {

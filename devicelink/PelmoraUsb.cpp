@@ -177,7 +177,10 @@ void TPelmora::StartUsbSensors(bool start) {
     // A thread pass ends at its next transfer; the stop's packets wait for
     // it (bounded, servicing its hand-overs and sends), unless the stop
     // comes from that pass's own handler, which returns at once.
-    link.Watch().WaitOutPass(kPassEndWait);
+    {
+      const InHostCode serviced(*this);  // the wait runs the host's messages
+      link.Watch().WaitOutPass(kPassEndWait);
+    }
     link.stopRequested.store(false);  // asked for by a run that is over
     link.WithCounters([&](usb::UsbRunCounters& c) {
       link.side.StartSensors(false, digital, s.digitalChannel, F_.SamplingTime, c);

@@ -28,7 +28,6 @@ struct RunParts {
   int stopCount = 0;       // HaltAcquisition calls; a parser's run ended when it moves
   bool starting = false;   // a start sequence runs (it pumps)
   bool stopDuringStart = false;
-  int startError = 0;      // the last error this start raised
 };
 
 }  // namespace pel::link

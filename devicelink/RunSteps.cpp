@@ -60,7 +60,8 @@ void RunSteps::FallBackFromFastMode() {
 // Each step that can run host code (an event, a pump, a wait) is followed
 // by a check: a host that let go of the component, or a close asked for
 // meanwhile, ends the start. The errors it raises are noted as they go out
-// (RaiseDeviceError), before a handler's own calls can clear ErrorNumber.
+// (RaiseDeviceError, at the start's own host depth), before a handler's own
+// calls can clear ErrorNumber.
 void RunSteps::StartBoxModel(bool tolemicFamily) {
   auto& s = State();
   if (F_.CheckForExperiment) {

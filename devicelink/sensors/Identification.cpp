@@ -59,6 +59,8 @@ int autoSensorId(IdentifyLink& link, const SensorRegistry& reg, int languageId, 
 
   if (isBoxModel(opt.modelState)) {
     link.pumpAndPoll();
+    // Host code that pump ran may have ended it (a close): nothing is sent.
+    if (runningMode != kRunningIdentifying) return f.errorNumber;
     std::string reply;
     {
       const Traffic traffic(link);
@@ -72,6 +74,9 @@ int autoSensorId(IdentifyLink& link, const SensorRegistry& reg, int languageId, 
       link.sendCommand(cmd.identify);
       reply = link.waitReply();
     }
+    // A close that ran as the traffic ended (asked for, or a lost link, in
+    // the wait) cut the reply short: it is no list of IDs.
+    if (runningMode != kRunningIdentifying) return f.errorNumber;
     // Too few IDs is told before the flags are settled from the IDs kept.
     if (readIdReply(reply, opt.mode8Port, t) != 0) link.raiseDeviceError(kErrorTooFewIds);
     settleChannels(opt.modelState, reg, t, f.terminalBlockUse);

@@ -216,6 +216,36 @@ TEST_F(SimTcp, ARetryInsidePelmoraErrorConnectsOnceTheInterfaceIsUp) {
   EXPECT_EQ(sink.Count(201), 11);
 }
 
+// A container that runs its next cycle from StopExperiment once the planned
+// records are in: that start reports the error its own steps raise (a
+// digital module on D at 0.1 s), as the first one does, and the run goes.
+TEST_F(SimTcp, ANextCycleStartedInStopExperimentReportsItsOwnError) {
+  put(kMessage, "DigitalModule", "77");
+  auto st = sim.settings();
+  st.sensorIds = {12, 0, 0, 77, 0, 0, 0, 0};
+  sim.setSettings(st);
+  connect();
+  ASSERT_EQ(px->put_CheckForExperiment(0), S_OK);
+  ASSERT_EQ(px->put_SamplingTime(0.1), S_OK);
+  ASSERT_EQ(px->put_ExperimentLength(0.2), S_OK);
+  ASSERT_EQ(px->put_AutoStop(-1), S_OK);
+  LONG next = -1, nextError = -1;
+  sink.after = [&](DISPID id) {
+    if (id != 204 || next != -1) return;
+    EXPECT_EQ(px->Pelmora(-1, &next), S_OK);
+    EXPECT_EQ(px->get_ErrorNumber(&nextError), S_OK);
+  };
+  LONG r = -1;
+  ASSERT_EQ(px->Pelmora(-1, &r), S_OK);
+  EXPECT_EQ(r, 5);
+  ASSERT_TRUE(PumpUntil([&] { return next != -1; }, 20000)) << sink.events.size() << " events";
+  EXPECT_EQ(next, 5);
+  EXPECT_EQ(nextError, 5);
+  EXPECT_EQ(sink.Count(203), 2);
+  ASSERT_TRUE(PumpUntil([&] { return sink.Count(204) >= 2; }, 20000)) << "the next cycle ran to its plan";
+  sink.after = nullptr;
+}
+
 // Calls from the start's events: a container that switches a lamp on as the
 // run starts (OutputLine in StartExperiment), one that does so on error 5 of
 // the start (a digital module on D at 0.1 s), and one that reads the scope

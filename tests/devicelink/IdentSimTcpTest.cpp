@@ -140,8 +140,8 @@ TEST_F(IdentSimTcp, TooFewIdsIsError30AndKeepsTheOldOnesAndABusyCallIsError22) {
     if (n == 30) nested.push_back(self.AutoSensorID());
   });
   sim.setHandler(20, [](pel::sim::SimEngine& e, const pel::sim::Command&, auto) { e.reply("{7,8}"); });
-  // The result is the last error raised, here the nested refusal's.
-  EXPECT_EQ(p->AutoSensorID(), 22);
+  // The result is its own error, not the nested refusal's.
+  EXPECT_EQ(p->AutoSensorID(), 30);
   EXPECT_EQ(errors, (std::vector<int>{30, 22}));
   EXPECT_EQ(nested, std::vector<int>{22});
   EXPECT_EQ(p->RunningMode(), 0);

@@ -41,7 +41,11 @@ void NewComponentConnectsAndRuns() {
   EXPECT_EQ(q->CloseComm(), 0);
 }
 
-TEST(Lifetime, ReleaseInsidePelmoraErrorDuringTheConnectEndsTheSearch) {
+// The connect's error events go out after its search (no event fires while
+// a reply is awaited): a release in the first of them, an 8 of each port
+// whose write failed, ends the component as the connect unwinds, and the
+// second is not raised.
+TEST(Lifetime, ReleaseInsidePelmoraErrorOfTheConnectEndsItAsItUnwinds) {
   fake::Rig rig;
   auto p = TPelmora::Create(nullptr, LinkFlavour::Studio(), rig.Env());
   rig.serial->listed = {"COM3", "COM4"};
@@ -64,8 +68,8 @@ TEST(Lifetime, ReleaseInsidePelmoraErrorDuringTheConnectEndsTheSearch) {
   raw->InitializeComm();
   EXPECT_EQ(errors, 1);            // no event after the release
   EXPECT_TRUE(rig.workerStopped);  // ended when the connect unwound
-  EXPECT_EQ(rig.usb->opens, 0);    // the search stopped: no USB ...
-  EXPECT_FALSE(tcpAsked);          // ... and no TCP
+  EXPECT_EQ(rig.usb->opens, 1);    // the search had found the USB sensors ...
+  EXPECT_FALSE(tcpAsked);          // ... and asked no further
   NewComponentConnectsAndRuns();
 }
 

@@ -146,7 +146,10 @@ TEST(IdentifyCommands, ByModeAndInput) {
 class ScriptedLink final : public IdentifyLink {
  public:
   explicit ScriptedLink(int& errorNumber) : errorNumber_(errorNumber) {}
-  void pumpAndPoll() override { log.push_back("pump"); }
+  void pumpAndPoll() override {
+    log.push_back("pump");
+    if (duringPump) duringPump();
+  }
   void sendCommand(std::string_view c) override { log.emplace_back(c); }
   void flushInput() override { log.push_back("flush"); }
   std::string waitReply() override {
@@ -162,6 +165,7 @@ class ScriptedLink final : public IdentifyLink {
   void beginExchange() override { log.push_back("exchange"); }
   void endExchange() override { log.push_back("end"); }
   std::string reply;
+  std::function<void()> duringPump;
   std::function<void()> duringWait;
   std::function<void()> onRaise;
   std::vector<std::string> log;
@@ -284,6 +288,21 @@ TEST(AutoSensorId, TooFewIdsIsRaisedBeforeTheFlagsAreSettled) {
   EXPECT_EQ(c.runningMode, 0);
 }
 
+// Host code in the pump before the traffic may close the link (RunningMode
+// -1): the identification then sends nothing and changes nothing.
+TEST(AutoSensorId, EndedInItsFirstPumpItSendsNothing) {
+  const FakeSettings s = namedSensors();
+  const SensorRegistry reg(s);
+  Component c;
+  c.link.reply = "{12,0,0,0}\r\n";
+  c.link.duringPump = [&] { c.runningMode = -1; };
+  EXPECT_EQ(autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t), 0);
+  EXPECT_EQ(c.link.log, std::vector<std::string>{"pump"});
+  EXPECT_TRUE(c.link.raised.empty());
+  EXPECT_EQ(c.runningMode, -1);
+  EXPECT_EQ(c.t.ch[0].sensorId, 0);
+}
+
 TEST(AutoSensorId, RefusedWhenNotIdleWithNothingSent) {
   const FakeSettings s = namedSensors();
   const SensorRegistry reg(s);
@@ -368,6 +387,8 @@ TEST(AutoSensorId, CloseDuringTheWaitIsNotUndone) {
   autoSensorId(c.link, reg, 1033, c.opt, c.fields(), c.t);
   EXPECT_EQ(c.runningMode, -1);
   EXPECT_EQ(c.t.ch[0].name, "") << "no load once the identification was cut short";
+  EXPECT_EQ(c.t.ch[0].sensorId, 0) << "nor a reply read";
+  EXPECT_TRUE(c.link.raised.empty());
 }
 
 }  // namespace
