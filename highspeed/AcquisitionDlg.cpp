@@ -9,6 +9,7 @@
 #include "highspeed/AcquisitionApp.h"
 #include "highspeed/PortTake.h"
 #include "highspeed/ProbeReply.h"
+#include "highspeed/ReceiveLoop.h"
 #include "highspeed/ui/NumberText.h"
 
 namespace quillon {
@@ -214,17 +215,8 @@ int CAcquisitionDlg::WaitForReply(int ms) {
 }
 
 void CAcquisitionDlg::ReceiveThreadProc() {
-  while (port_->Running()) {
-    Sleep(1);
-    if (!port_->HasData()) {
-      Execute(model_.OnIdle(NowMs()));
-      continue;
-    }
-    while (port_->HasData()) {
-      const std::uint64_t at = port_->Taken();
-      Execute(model_.OnByte(port_->GetByte(), at, NowMs()));
-    }
-  }
+  RunReceiveLoop(
+      *port_, model_, [](int ms) { Sleep(static_cast<DWORD>(ms)); }, NowMs, [this](const Effects& fx) { Execute(fx); });
   SetEvent(parseDone_.get());
 }
 

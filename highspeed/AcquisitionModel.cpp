@@ -529,12 +529,12 @@ Effects AcquisitionModel::OnIdle(long long nowMs) {
   Settle(nowMs, fx);
   if (!s_->m_downloadActive || asking_ != Asking::Awaiting) return fx;
   const long long quiet = nowMs - lastByteMs_, sinceSend = nowMs - lastSendMs_;
-  if (resyncPending_) {
-    if (quiet >= kResyncQuietMs) RequestAgain(nowMs, fx);
-  } else if (sinceSend >= kFrameTimeoutMs && (quiet >= kFrameTimeoutMs || sinceSend >= kAnswerHorizonMs)) {
-    // Bytes that keep coming hold a repeat back, but not past the horizon.
-    RequestAgain(nowMs, fx);
-  }
+  // After a damaged frame the line's quiet is awaited; bytes that keep coming
+  // hold a repeat back, but not past the horizon, also after a damaged frame.
+  const bool quietAfterDamage = resyncPending_ && quiet >= kResyncQuietMs;
+  const bool timedOut =
+      sinceSend >= kFrameTimeoutMs && (quiet >= kFrameTimeoutMs || sinceSend >= kAnswerHorizonMs);
+  if (quietAfterDamage || timedOut) RequestAgain(nowMs, fx);
   return fx;
 }
 

@@ -85,8 +85,9 @@ class AcquisitionModel {
   // Parse thread: one received byte, its place in the received stream (the
   // ring's taken count before it) and the time nowMs (a steady clock in ms).
   Effects OnByte(std::uint8_t b, std::uint64_t at, long long nowMs);
-  // Parse thread, when the ring is empty: a download's next request once no
-  // answer is owed for the last, and the recovery of a stalled download.
+  // Parse thread, after each pass over the ring (ReceiveLoop.h): a download's
+  // next request once no answer is owed for the last, and the recovery of a
+  // stalled download. It goes by the time alone, so it may come at any pass.
   Effects OnIdle(long long nowMs);
 
   // Dialog thread, taking the probed port (PortTake.h): identification

@@ -1,6 +1,6 @@
 # Tests of the high-speed program and its simulated interface.
 pel_test(quillon_portable_tests PORTABLE
-  SOURCES ReceiveRingTest.cpp PortNameTest.cpp ProbeReplyTest.cpp ModelTest.cpp LateAnswerTest.cpp
+  SOURCES ReceiveRingTest.cpp PortNameTest.cpp ProbeReplyTest.cpp ModelTest.cpp LateAnswerTest.cpp ReceiveLoopTest.cpp
   LIBS quillon_portable quillon_sim_core)
 
 if(PEL_WINDOWS)
