@@ -73,8 +73,8 @@ void UsbSensorsLink::EndRunFromPass(int ofRun) {
 }
 
 void UsbSensorsLink::ThreadPass() {
-  const int thisRun = run.load();
-  if (!started.load() || p_.Released()) return;
+  const int thisRun = threadRun.run;
+  if (!Going(thisRun) || p_.Released()) return;
   // A release inside the handler ends the component from its window's queue.
   TPelmora::Frame frame(p_);
   PollingThreadSink sink(p_, *this, thisRun);
@@ -162,6 +162,7 @@ bool TPelmora::UsbWatchTick() {
   // the fields it would otherwise read change on this thread meanwhile.
   link.threadRun.ctx = runs_.stream.Snapshot();
   link.threadRun.digitalInput = F_.CHInputMode == CHInput::Digital;
+  link.threadRun.run = link.run.load();
   link.Watch().Resume();
   return true;
 }

@@ -12,10 +12,10 @@
 // hands the snapshot over before each resume, while no pass runs (the busy
 // flag). Of the host's settings a pass reads two live, each round: ThreadType
 // (an atomic field), whose clearing ends the pass, and the DataReceived
-// handler (under the component's lock). A pass belongs to the run it began
-// in: once that run stops (from its own handler too, or host code a pump
-// ran), the pass makes nothing more: no record, no listing into the next
-// run, no stop.
+// handler (under the component's lock). A pass belongs to the run it was
+// resumed for: once that run stops (from its own handler too, or host code a
+// pump ran), the pass makes nothing more: no record, no listing into the
+// next run, no stop.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -61,6 +61,9 @@ class UsbSensorsLink {
   struct ThreadRun {
     records::StreamContext ctx;  // a snapshot that owns its settings: deliberately not the live view
     bool digitalInput = false;
+    // The run it was taken for: the thread may get to the pass only after
+    // that run stopped and the next started, whose settings these are not.
+    int run = 0;
   };
 
   Bus bus;

@@ -5,7 +5,7 @@
 // raises DataReceived and lists them itself and leaves the stop to the main
 // thread's next timer poll.
 //
-// Both belong to the run their pass began in. Each host call (a handler, a
+// Both belong to the run their pass was made for. Each host call (a handler, a
 // pump) may stop that run and start the next: after every one the sink looks
 // again, and once its run is over it makes nothing more (no record, no stop
 // of the next run, no listing into it).

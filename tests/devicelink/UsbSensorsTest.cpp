@@ -770,3 +770,62 @@ TEST(UsbWow64, AnswersWithItsMessage) {
 }
 
 }  // namespace
+
+// The timer resumes the polling thread, and the host stops the run and starts
+// the next with other settings before that thread got to run. The pass it
+// then runs was resumed for the run that ended: it makes nothing of the next
+// one, whose records the next pass makes with that run's own settings.
+TEST_F(UsbSensorsTest, APassResumedForARunThatEndedLeavesTheNextRunAlone) {
+  Connect();
+  p->SamplingTime(1.0);
+  p->ThreadType(true);
+  std::mutex m;
+  std::vector<std::string> delivered;  // guarded by m
+  HANDLE thread = nullptr;             // the polling thread, taken by its first record
+  p->DataReceived([&](TPelmora&, const std::wstring& r) {
+    std::lock_guard lock(m);
+    if (!thread)
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    delivered.emplace_back(r.begin(), r.end());
+  });
+  const auto deliveredCount = [&] {
+    std::lock_guard lock(m);
+    return delivered.size();
+  };
+  const auto loopUntil = [&](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      p->PollInput();
+      Sleep(1);
+    }
+    return done();
+  };
+  ASSERT_EQ(p->Pelmora(true), 0);
+  libs->Push(2, 1);
+  ASSERT_TRUE(loopUntil([&] { return deliveredCount() == 1 && !ProcessState().usbBusy.load(); }));
+  ASSERT_NE(thread, nullptr);
+
+  // Held between passes: the resume below finds it waiting.
+  ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+  CONTEXT c{};
+  c.ContextFlags = CONTEXT_CONTROL;
+  GetThreadContext(thread, &c);  // returns once the thread is held
+  p->PollInput();
+  ASSERT_TRUE(ProcessState().usbBusy.load()) << "the timer resumed the polling thread";
+  EXPECT_EQ(p->Pelmora(false), 0);
+  p->SamplingTime(2.0);
+  ASSERT_EQ(p->Pelmora(true), 0);
+  for (int v = 2; v <= 4; ++v) libs->Push(2, v);
+  ResumeThread(thread);
+
+  ASSERT_TRUE(loopUntil([&] { return deliveredCount() == 4; }));
+  for (int i = 0; i < 50; ++i) p->PollInput();
+  EXPECT_EQ(p->Pelmora(false), 0);
+  std::lock_guard lock(m);
+  ASSERT_EQ(delivered.size(), 4u);
+  EXPECT_EQ(delivered[1].substr(0, 24), "1,0.00000000,  2.000000,");
+  EXPECT_EQ(delivered[2].substr(0, 24), "2,2.00000000,  3.000000,");
+  EXPECT_EQ(delivered[3].substr(0, 24), "3,4.00000000,  4.000000,");
+  CloseHandle(thread);
+}
