@@ -63,6 +63,25 @@ void UsbSensorsLink::RunStopped() {
   std::lock_guard lock(runLock_);
   started.store(false);
   ++run;  // a pass still going makes nothing more
+  ListHeldLocked();
+}
+
+bool UsbSensorsLink::HoldRecord(int ofRun, std::string record) {
+  std::lock_guard lock(runLock_);
+  held_.reset();
+  if (!Going(ofRun)) return false;
+  held_ = std::move(record);
+  return true;
+}
+
+void UsbSensorsLink::ListHeldRecord() {
+  std::lock_guard lock(runLock_);
+  ListHeldLocked();
+}
+
+void UsbSensorsLink::ListHeldLocked() {
+  if (held_) p_.Runs().recent.Append(std::move(*held_));
+  held_.reset();
 }
 
 void UsbSensorsLink::EndRunFromPass(int ofRun) {

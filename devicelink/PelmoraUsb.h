@@ -19,6 +19,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "devicelink/Pelmora.h"
@@ -87,6 +88,13 @@ class UsbSensorsLink {
   // to stop it. Nothing changes once that run is over: a pass never ends the
   // run that followed its own.
   void EndRunFromPass(int run);
+  // Polling thread: the record whose handler runs now, held while its run
+  // goes (false once it stopped: no record then). The stop of that run lists
+  // it, so a start asked for after the stop returned, the handler's hand-over
+  // being over, cannot clear the list before it is in; else it is listed
+  // after its handler (ListHeldRecord).
+  bool HoldRecord(int run, std::string record);
+  void ListHeldRecord();
   // The run goes on: started and not moved on since `run`.
   bool Going(int run) const { return started.load() && this->run.load() == run; }
 
@@ -103,7 +111,9 @@ class UsbSensorsLink {
 
  private:
   TPelmora& p_;
+  void ListHeldLocked();
   std::mutex runLock_;  // the run transitions above; never held over host code
+  std::optional<std::string> held_;  // guarded by runLock_
   std::mutex countersLock_;
   usb::UsbRunCounters counters_;         // guarded by countersLock_
   std::unique_ptr<TWatchThread> watch_;  // last: joined before the rest goes

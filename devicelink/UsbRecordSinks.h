@@ -69,7 +69,11 @@ class PollingThreadSink final : public usb::PassSink {
     });
     if (!step) return false;
     if (!step->made) return true;
-    const auto listed = p_.Runs().recent.Mark();
+    // Listed after its handler, or by the stop of its run if that comes first
+    // (the handler's, or the main thread's meanwhile): a start after that
+    // stop clears it with the rest of its run. A run stopped since the
+    // record was counted gets none.
+    if (!link_.HoldRecord(run_, step->record)) return false;
     const auto handler = step->raise ? p_.DataReceivedHandler() : TEventDataReceived{};
     if (handler) {
       p_.RaiseOffMain([&] {
@@ -80,12 +84,7 @@ class PollingThreadSink final : public usb::PassSink {
         }
       });
     }
-    // Listed unless the handler ended the run and started the next (its
-    // start cleared the list).
-    if (link_.Going(run_))
-      p_.Runs().recent.Append(step->record);
-    else
-      p_.Runs().recent.AppendSince(step->record, listed);
+    link_.ListHeldRecord();
     // The run ended in the handler (or on the main thread meanwhile).
     if (!link_.Going(run_)) return false;
     if (step->stop) {

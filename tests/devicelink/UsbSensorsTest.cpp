@@ -10,7 +10,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <random>
 
 #include "FakeLink.h"
 #include "devicelink/Pelmora.h"
@@ -828,4 +830,273 @@ TEST_F(UsbSensorsTest, APassResumedForARunThatEndedLeavesTheNextRunAlone) {
   EXPECT_EQ(delivered[2].substr(0, 24), "2,2.00000000,  3.000000,");
   EXPECT_EQ(delivered[3].substr(0, 24), "3,4.00000000,  4.000000,");
   CloseHandle(thread);
+}
+
+// A handler that passes its record to the main thread, which stops the run
+// there; the host then reads the run's list and starts the next run before
+// the polling thread got on after the hand-over. The stop listed the record
+// whose handler asked for it, so the list read holds the whole run.
+TEST_F(UsbSensorsTest, AStopFromTheHandlersHandOverListsItsRecordBeforeTheNextStart) {
+  Connect();
+  p->SamplingTime(1.0);
+  p->ThreadType(true);
+  HANDLE thread = nullptr;  // the polling thread, taken by its first record
+  std::atomic<int> records{0};
+  bool held = false;  // main thread: the hand-over stopped the run and holds the polling thread
+  p->DataReceived([&](TPelmora& q, const std::wstring&) {
+    if (++records == 1)
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    if (records.load() != 2) return;
+    pel::HandOver::instance().synchronize([&] {
+      q.Pelmora(false);
+      // Held as it waits for this hand-over: it goes on only after the start below.
+      SuspendThread(thread);
+      CONTEXT c{};
+      c.ContextFlags = CONTEXT_CONTROL;
+      GetThreadContext(thread, &c);
+      held = true;
+    });
+  });
+  ASSERT_EQ(p->Pelmora(true), 0);
+  libs->Push(2, 1);
+  libs->Push(2, 2);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!held && std::chrono::steady_clock::now() < until) {
+    p->PollInput();
+    pel::HandOver::instance().runPending();
+    Sleep(1);
+  }
+  ASSERT_TRUE(held);
+  const std::string run = p->GetDataList();
+  ASSERT_EQ(p->Pelmora(true), 0);
+  ResumeThread(thread);
+  for (int i = 0; i < 50; ++i) {
+    p->PollInput();
+    Sleep(1);
+  }
+  EXPECT_EQ(std::count(run.begin(), run.end(), ';'), 2) << run;
+  EXPECT_NE(run.find(";2,1.00000000,  2.000000,"), std::string::npos) << run;
+  EXPECT_EQ(p->GetDataList(), "") << "the next run's list holds none of the run before";
+  EXPECT_EQ(p->Pelmora(false), 0);
+  EXPECT_EQ(stops, 2);
+  CloseHandle(thread);
+}
+
+// A seeded search over host schedules. The host's loop pushes readings,
+// polls, runs hand-overs, reads the list, stops, starts with other settings
+// and switches ThreadType at random; so do the DataReceived handler (on the
+// main thread, or through a hand-over from the polling thread) and host code
+// the component's pumps run. Whatever the interleaving: each run's records
+// count from 1 at that run's sampling time, none reaches the handler or the
+// list of another run, the list holds every record of its run but one whose
+// handler stopped it and started the next, StopExperiment follows each
+// StartExperiment once, and a release mid-run ends cleanly.
+TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
+  constexpr int kSeeds = 16, kSteps = 250;
+  enum Act { kNothing, kStop, kStart, kRestart, kStopStartStop, kClearOnly, kRead, kToggle, kPoll, kActs };
+  struct Run {
+    double samplingTime = 0;
+    bool cleared = false;  // a start asked for while it went cleared the list
+    std::vector<std::string> delivered, listed, unlisted;
+  };
+  const auto number = [](const std::string& r) { return std::atoi(r.c_str()); };
+  const auto time = [](const std::string& r) {
+    const auto comma = r.find(',');
+    return comma == std::string::npos ? -1.0 : std::strtod(r.c_str() + comma + 1, nullptr);
+  };
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    FreshSensors();
+    Connect();
+    // Host code reaches the component through this, also while a release in
+    // flight ends it (the last reference is gone by then).
+    TPelmora& q = *p;
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::recursive_mutex m;  // guards runs and handlerActs (the polling thread's handler reads them)
+    std::map<int, Run> runs;
+    std::vector<int> handlerActs;  // the handler's act for each delivery, drawn ahead
+    for (int i = 0; i < 4000; ++i) handlerActs.push_back(pick(8) == 0 ? 1 + pick(kActs - 1) : kNothing);
+    std::atomic<int> hostRun{0}, deliveries{0}, startCalls{0};
+    int startEvents = 0, stopEvents = 0;  // main thread
+    std::vector<std::string> faults;      // main thread
+    int depth = 0;  // host code in the component's pumps, not nested
+    const auto fault = [&](const std::string& what) {
+      if (faults.size() < 8) faults.push_back(what);
+    };
+    const auto read = [&] {
+      std::string list = q.GetDataList();
+      std::lock_guard lock(m);
+      for (std::size_t at = 0, end; (end = list.find(';', at)) != std::string::npos; at = end + 1)
+        runs[hostRun].listed.push_back(list.substr(at, end + 1 - at));
+    };
+    // Settings change only while no run goes or starts.
+    const auto settle = [&] {
+      if (q.RunningMode() != 0 || q.Runs().starting) return;
+      q.SamplingTime(1.0 + pick(3));
+    };
+    const auto start = [&] {
+      settle();
+      read();  // the start clears the list: what is left of the run that ended is read first
+      if (q.RunningMode() > 0) {
+        std::lock_guard lock(m);
+        runs[hostRun].cleared = true;
+      }
+      ++startCalls;
+      q.Pelmora(true);
+    };
+    bool stopping = false;  // main thread: a stop of the host's waits for the polling thread's pass
+    const auto stop = [&] {
+      if (q.RunningMode() <= 0) return;
+      stopping = true;
+      q.Pelmora(false);
+      stopping = false;
+    };
+    const auto act = [&](int what) {
+      switch (what) {
+        case kStop: stop(); break;
+        case kStart:
+          if (q.RunningMode() == 0) start();
+          break;
+        case kRestart:
+          stop();
+          start();
+          break;
+        case kStopStartStop:
+          stop();
+          start();
+          stop();
+          break;
+        case kClearOnly:
+          if (q.RunningMode() > 0) start();
+          break;
+        case kRead: read(); break;
+        case kToggle: q.ThreadType(!q.ThreadType()); break;
+        case kPoll: q.PollInput(); break;
+        default: break;
+      }
+    };
+    p->StartExperiment([&](TPelmora& c) {
+      ++startEvents;
+      if (startEvents != stopEvents + 1) fault("a start while a run went");
+      std::lock_guard lock(m);
+      runs[++hostRun].samplingTime = c.F_.SamplingTime;
+    });
+    p->StopExperiment([&](TPelmora&) {
+      ++stopEvents;
+      if (stopEvents != startEvents) fault("StopExperiment with no run going");
+    });
+    p->DataReceived([&](TPelmora&, const std::wstring& w) {
+      const std::string r(w.begin(), w.end());
+      const int run = hostRun.load(), calls = startCalls.load();
+      int what;
+      std::size_t n;
+      {
+        std::lock_guard lock(m);
+        runs[run].delivered.push_back(r);
+        n = static_cast<std::size_t>(deliveries++);
+        what = n < handlerActs.size() ? handlerActs[n] : kNothing;
+      }
+      const bool onMain = pel::HandOver::instance().onMainThread();
+      // Now and then the polling thread comes back late, so the host's loop
+      // runs ahead of it.
+      const auto late = [&] {
+        if (!onMain && n % 4 == 1) Sleep(1);
+      };
+      if (what == kNothing) return late();
+      if (onMain)
+        act(what);
+      else
+        pel::HandOver::instance().synchronize([&] {
+          // Not from inside a stop that waits for this pass: there a stop or
+          // start of its own would nest in the stop under way.
+          if (!stopping || what == kRead || what == kToggle) act(what);
+        });
+      // Its handler ended its run and asked for a start: not listed. (On
+      // the polling thread the stop listed it, and the host's start read it.)
+      if (onMain && hostRun.load() != run && startCalls.load() != calls) {
+        std::lock_guard lock(m);
+        runs[run].unlisted.push_back(r);
+      }
+      late();
+    });
+    rig.host->onPump = [&] {
+      if (depth > 0 || pick(6) != 0) return;
+      ++depth;
+      act(1 + pick(kActs - 1));
+      --depth;
+    };
+    p->ThreadType(pick(2) == 0);
+    start();
+    int pushed = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int step = 0; step < kSteps && std::chrono::steady_clock::now() < until; ++step) {
+      switch (pick(12)) {
+        case 0: case 1: case 2: case 3:
+          for (int k = pick(3); k >= 0; --k) libs->Push(2, ++pushed % 50);
+          break;
+        case 4: case 5: p->PollInput(); break;
+        case 6: pel::HandOver::instance().runPending(); break;
+        case 7: Sleep(static_cast<DWORD>(pick(2))); break;
+        default:
+          ++depth;
+          act(1 + pick(kActs - 1));
+          --depth;
+          break;
+      }
+    }
+    // Drained: the run stopped, every hand-over answered, the list read.
+    stop();
+    for (int i = 0; i < 20; ++i) {
+      pel::HandOver::instance().runPending();
+      p->PollInput();
+      Sleep(1);
+    }
+    stop();
+    read();
+    const int lastRead = hostRun;  // the lists of later runs are never read
+    if (pick(2) == 0) {
+      // Released while a run goes and records come (heap checking catches a late touch).
+      rig.host->onPump = nullptr;
+      start();
+      for (int k = 0; k < 20; ++k) libs->Push(2, k);
+      for (int i = 0; i < 3; ++i) p->PollInput();
+    }
+    rig.host->onPump = nullptr;
+    const auto ended = libs;  // its USB library is closed as the component ends
+    const int closes = ended->closes.load();
+    p.reset();
+    EXPECT_TRUE(hostloop::PumpUntil([&] { return ended->closes.load() > closes; }, std::chrono::seconds(5)));
+
+    std::lock_guard lock(m);
+    for (const auto& [id, run] : runs) {
+      const std::string in = " in run " + std::to_string(id);
+      for (std::size_t i = 0; i < run.delivered.size(); ++i) {
+        const std::string& r = run.delivered[i];
+        if (number(r) != static_cast<int>(i) + 1) fault("delivered " + r + in);
+        else if (time(r) != i * run.samplingTime) fault("time of " + r + in);
+      }
+      // The list: in order, each one delivered, none twice.
+      std::size_t at = 0;
+      for (const std::string& r : run.listed) {
+        while (at < run.delivered.size() && run.delivered[at] != r) ++at;
+        if (at == run.delivered.size()) {
+          fault("listed " + r + in);
+          break;
+        }
+        ++at;
+      }
+      if (run.cleared || id > lastRead) continue;
+      std::vector<std::string> expected;
+      for (const std::string& r : run.delivered)
+        if (std::find(run.unlisted.begin(), run.unlisted.end(), r) == run.unlisted.end()) expected.push_back(r);
+      if (run.listed != expected)
+        fault("list of run " + std::to_string(id) + ": " + std::to_string(run.listed.size()) + " of " +
+              std::to_string(expected.size()));
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    stops = starts = 0;
+    errors.clear();
+  }
 }
