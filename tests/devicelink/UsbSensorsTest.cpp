@@ -897,6 +897,7 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
   enum Act { kNothing, kStop, kStart, kRestart, kStopStartStop, kClearOnly, kRead, kToggle, kPoll, kActs };
   struct Run {
     double samplingTime = 0;
+    int planned = 0;       // NoOfData under AutoStop, else 0
     bool cleared = false;  // a start asked for while it went cleared the list
     std::vector<std::string> delivered, listed, unlisted;
   };
@@ -919,6 +920,8 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
     std::vector<int> handlerActs;  // the handler's act for each delivery, drawn ahead
     for (int i = 0; i < 4000; ++i) handlerActs.push_back(pick(8) == 0 ? 1 + pick(kActs - 1) : kNothing);
     std::atomic<int> hostRun{0}, deliveries{0}, startCalls{0};
+    std::atomic<bool> releaseInHandler{false};
+    bool released = false;  // main thread
     int startEvents = 0, stopEvents = 0;  // main thread
     std::vector<std::string> faults;      // main thread
     int depth = 0;  // host code in the component's pumps, not nested
@@ -935,6 +938,8 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
     const auto settle = [&] {
       if (q.RunningMode() != 0 || q.Runs().starting) return;
       q.SamplingTime(1.0 + pick(3));
+      q.AutoStop(pick(3) == 0);
+      q.F_.NoOfData = 2 + pick(5);
     };
     const auto start = [&] {
       settle();
@@ -981,7 +986,9 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
       ++startEvents;
       if (startEvents != stopEvents + 1) fault("a start while a run went");
       std::lock_guard lock(m);
-      runs[++hostRun].samplingTime = c.F_.SamplingTime;
+      auto& run = runs[++hostRun];
+      run.samplingTime = c.F_.SamplingTime;
+      run.planned = c.F_.AutoStop ? c.F_.NoOfData : 0;
     });
     p->StopExperiment([&](TPelmora&) {
       ++stopEvents;
@@ -999,6 +1006,17 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
         what = n < handlerActs.size() ? handlerActs[n] : kNothing;
       }
       const bool onMain = pel::HandOver::instance().onMainThread();
+      if (releaseInHandler.exchange(false)) {
+        const auto release = [&] {
+          p.reset();
+          released = true;
+        };
+        if (onMain)
+          release();
+        else
+          pel::HandOver::instance().synchronize(release);
+        return;
+      }
       // Now and then the polling thread comes back late, so the host's loop
       // runs ahead of it.
       const auto late = [&] {
@@ -1056,22 +1074,31 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
     stop();
     read();
     const int lastRead = hostRun;  // the lists of later runs are never read
-    if (pick(2) == 0) {
-      // Released while a run goes and records come (heap checking catches a late touch).
-      rig.host->onPump = nullptr;
+    const auto ended = libs;         // its USB library is closed as the component ends
+    const int closes = ended->closes.load();
+    rig.host->onPump = nullptr;
+    // Released while a run goes and records come, from the host's loop or
+    // from a handler (heap checking catches a late touch).
+    if (const int release = pick(3); release != 0) {
       start();
       for (int k = 0; k < 20; ++k) libs->Push(2, k);
-      for (int i = 0; i < 3; ++i) p->PollInput();
+      releaseInHandler = release == 2;
+      for (int i = 0; i < 2000 && !released; ++i) {
+        q.PollInput();
+        if (!released) pel::HandOver::instance().runPending();
+        Sleep(i < 3 ? 0 : 1);
+        if (release == 1 && i == 3) break;
+      }
     }
-    rig.host->onPump = nullptr;
-    const auto ended = libs;  // its USB library is closed as the component ends
-    const int closes = ended->closes.load();
+    releaseInHandler = false;
     p.reset();
     EXPECT_TRUE(hostloop::PumpUntil([&] { return ended->closes.load() > closes; }, std::chrono::seconds(5)));
 
     std::lock_guard lock(m);
     for (const auto& [id, run] : runs) {
       const std::string in = " in run " + std::to_string(id);
+      if (run.planned > 0 && run.delivered.size() > static_cast<std::size_t>(run.planned))
+        fault("past the planned records" + in);
       for (std::size_t i = 0; i < run.delivered.size(); ++i) {
         const std::string& r = run.delivered[i];
         if (number(r) != static_cast<int>(i) + 1) fault("delivered " + r + in);
