@@ -80,7 +80,8 @@ class UsbSensorsLink {
   // The transitions of a run, each one step under runLock_ against the
   // polling thread's EndRunFromPass. Main thread: a start moves the run on
   // (NewRun) before its packets and lets passes go (RunGoes) after them; a
-  // stop ends it (RunStopped) and drops any request of its passes.
+  // stop ends it (RunStopped), drops any request of its passes and lists
+  // the record whose handler runs (HoldRecord).
   void NewRun();
   void RunGoes();
   void RunStopped();
@@ -110,8 +111,9 @@ class UsbSensorsLink {
   TWatchThread& Watch() { return *watch_; }
 
  private:
-  TPelmora& p_;
   void ListHeldLocked();
+
+  TPelmora& p_;
   std::mutex runLock_;  // the run transitions above; never held over host code
   std::optional<std::string> held_;  // guarded by runLock_
   std::mutex countersLock_;
