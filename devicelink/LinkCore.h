@@ -105,6 +105,7 @@ class LinkCore {
   int linkLosses_ = 0;         // losses taken since the component was made
   OutputsLink outputs_;
   bool inTick_ = false;  // the poll tick runs
+  bool dispatching_ = false;  // frames are being taken and parsed
   // Host code on the main thread's stack: event handlers, and the pumps,
   // sleeps and hand-overs of the host loop (counted by the loop itself).
   int hostDepth_ = 0;

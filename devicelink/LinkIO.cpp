@@ -161,7 +161,7 @@ void LinkIO::HandleSerialInput(std::size_t count) {
   } catch (...) {
   }
   Dispatch(count, false);
-  rx.boundText();
+  if (!dispatching_) rx.boundText();  // the dispatch on the stack has frames to take
 }
 
 void LinkIO::HandleSocketInput() {
@@ -173,12 +173,20 @@ void LinkIO::HandleSocketInput() {
   } catch (...) {
   }
   Dispatch(0, true);
-  rx.boundText();
+  if (!dispatching_) rx.boundText();
 }
 
 void LinkIO::Dispatch(std::size_t serialCount, bool fromSocket) {
   auto& rx = State().receive;
   if (!rx.frameMode) return;
+  // Input that a handler's pump brought in is taken by the dispatch on the
+  // stack, in order, once the frame it is in is done.
+  if (dispatching_) return;
+  struct Dispatching {
+    bool& flag;
+    explicit Dispatching(bool& f) : flag(f) { flag = true; }
+    ~Dispatching() { flag = false; }
+  } dispatching(dispatching_);
   rx.buffer.mapBrackets();
   // Block frames of a Qor are taken only by the ActiveX host, and only from the port.
   const bool fastQor = flavour_.fastQorOverCom && !fromSocket;

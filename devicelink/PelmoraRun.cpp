@@ -23,6 +23,9 @@ int TPelmora::Pelmora(bool pRun) {
       RaiseDeviceError(22);
       return 22;
     }
+    // Asked for again while a stop runs (from host code its waits run): that
+    // stop is this one.
+    if (runs_.stopping) return F_.ErrorNumber;
     // A stop asked for while the start pumps is run once the start is done,
     // so the start's last steps cannot undo it.
     if (runs_.starting) {
@@ -92,6 +95,19 @@ void TPelmora::SendStopCommand() { SendCommand(F_.CHInputMode == CHInput::Scope 
 void TPelmora::HaltAcquisition() {
   Frame frame(*this);
   ++runs_.stopCount;  // parsers still running stop delivering from here on
+  // The records whose handlers asked for this stop are the run's: listed
+  // before anything the handlers start after it clears the list.
+  for (RunParts::HeldRecord* h : runs_.held) {
+    if (h->listed) continue;
+    h->listed = true;
+    runs_.recent.Append(h->record);
+  }
+  struct Stopping {
+    bool& flag;
+    const bool was;
+    explicit Stopping(bool& f) : flag(f), was(f) { flag = true; }
+    ~Stopping() { flag = was; }
+  } stopping(runs_.stopping);
   auto& s = State();
   try {
     if (model::IsBox(s.modelState)) {

@@ -108,18 +108,25 @@ void TPelmora::ParseLastFrame(int parser) {
 bool TPelmora::DeliverRecord(const std::string& record) {
   Frame frame(*this);
   const int stops = runs_.stopCount;
-  const auto listed = runs_.recent.Mark();
+  // Held while its handler runs: a stop from there lists it first.
+  RunParts::HeldRecord held{record};
+  struct Hold {
+    std::vector<RunParts::HeldRecord*>& list;
+    RunParts::HeldRecord& h;
+    Hold(std::vector<RunParts::HeldRecord*>& l, RunParts::HeldRecord& r) : list(l), h(r) { list.push_back(&h); }
+    ~Hold() { std::erase(list, &h); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+  } hold{runs_.held, held};
   // One guard over the three steps: a handler that throws ends them, so that
-  // record is not listed and nothing is pumped; the run goes on. A handler
-  // that stopped the run and started the next cleared the list for that one:
-  // not listed there. One that only cleared it (a start asked for while the
-  // run goes) gets the record of its run listed.
+  // record is not listed (unless a stop it asked for listed it) and nothing
+  // is pumped; the run goes on.
   try {
     if (F_.DataReceived) FireDataReceived(std::wstring(record.begin(), record.end()));
-    if (runs_.stopCount == stops)
+    if (!held.listed) {
+      held.listed = true;
       runs_.recent.Append(record);
-    else
-      runs_.recent.AppendSince(record, listed);
+    }
     if (!Released()) Host().PumpMessages();
   } catch (...) {
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "devicelink/records/RecentRecords.h"
 #include "devicelink/records/StreamContext.h"
@@ -26,6 +27,15 @@ struct RunParts {
   int scopeRows = 20;      // rows of a scope read, 20 to 32
   // All main thread:
   int stopCount = 0;       // HaltAcquisition calls; a parser's run ended when it moves
+  bool stopping = false;   // a stop runs (its waits run host code)
+  // A record whose DataReceived handler runs, listed by then or not: a stop
+  // the handler asks for lists it before its run ends, so whatever the
+  // handler starts after, the record is in its own run's list only.
+  struct HeldRecord {
+    const std::string& record;
+    bool listed = false;
+  };
+  std::vector<HeldRecord*> held;  // oldest first; each on its DeliverRecord's stack
   bool starting = false;   // a start sequence runs (it pumps)
   bool stopDuringStart = false;
 };

@@ -2,24 +2,10 @@
 
 namespace pel::records {
 
-void RecentRecords::PushLocked(std::string record) {
-  if (records_.size() > kKeptLimit) records_.pop_front();
-  records_.push_back(std::move(record));
-}
-
 void RecentRecords::Append(std::string record) {
   std::lock_guard lock(mutex_);
-  PushLocked(std::move(record));
-}
-
-std::uint64_t RecentRecords::Mark() const {
-  std::lock_guard lock(mutex_);
-  return clears_;
-}
-
-void RecentRecords::AppendSince(std::string record, std::uint64_t mark) {
-  std::lock_guard lock(mutex_);
-  if (clears_ == mark) PushLocked(std::move(record));
+  if (records_.size() > kKeptLimit) records_.pop_front();
+  records_.push_back(std::move(record));
 }
 
 std::string RecentRecords::GetDataList() {
@@ -39,7 +25,6 @@ std::string RecentRecords::GetDataList() {
 void RecentRecords::Clear() {
   std::lock_guard lock(mutex_);
   records_.clear();
-  ++clears_;
 }
 
 size_t RecentRecords::Size() const {

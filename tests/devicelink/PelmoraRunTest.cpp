@@ -427,28 +427,64 @@ TEST_F(PelmoraRunTest, AThrowingDataReceivedHandlerEndsThatRecordsDelivery) {
   EXPECT_EQ(p->GetDataList(), records[0] + records[2]);
 }
 
-// A start asked for from a handler while the run goes only clears the list:
-// the record whose handler asked is its run's and is listed after it. One
-// that stops the run and starts the next leaves it out of the next run's list.
+// A record is in its own run's list only, whatever its handler asks for: a
+// start while the run goes only clears the list, a stop lists the record
+// first, and the start of the next run clears it for that run.
 TEST_F(PelmoraRunTest, ARecordIsListedInItsOwnRunsListOnly) {
-  for (const bool restart : {false, true}) {
-    SCOPED_TRACE(restart ? "stop and start" : "start while the run goes");
+  struct Case {
+    const char* name;
+    std::vector<bool> calls;  // Pelmora(...) from the handler of record 2, in order
+    int runningMode;
+    std::vector<int> listed;  // records in the list after it
+  };
+  const Case cases[] = {
+      {"start while the run goes", {true}, 1, {1}},
+      {"stop", {false}, 0, {0, 1}},
+      {"stop and start", {false, true}, 1, {}},
+      {"start while the run goes, then stop", {true, false}, 0, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     SetUp();
     ConnectBox("{Pelmora ASTER}");
     Active({0});
     records.clear();
-    p->DataReceived([&](TPelmora& c, const std::wstring& d) {
+    p->DataReceived([&](TPelmora& t, const std::wstring& d) {
       records.emplace_back(d.begin(), d.end());
-      if (records.size() != 2) return;
-      if (restart) c.Pelmora(false);
-      c.Pelmora(true);
+      if (records.size() == 2)
+        for (bool run : c.calls) t.Pelmora(run);
     });
     ASSERT_EQ(p->Pelmora(true), 0);
     rig.serial->Deliver(Frame39("1") + Frame39("2"));
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(p->RunningMode(), 1);
-    EXPECT_EQ(p->GetDataList(), restart ? "" : records[1]);
+    EXPECT_EQ(p->RunningMode(), c.runningMode);
+    std::string list;
+    for (int i : c.listed) list += records[static_cast<std::size_t>(i)];
+    EXPECT_EQ(p->GetDataList(), list);
   }
+}
+
+// A handler that pumps the host's messages may let the next input in: its
+// frames are taken once the frame being parsed is done, so records come one
+// after the other, in order, each listed in turn.
+TEST_F(PelmoraRunTest, InputArrivingInAHandlersPumpIsTakenAfterTheFrameUnderWay) {
+  ConnectBox("{Pelmora ASTER}");
+  Active({0});
+  int depth = 0, deepest = 0;
+  p->DataReceived([&](TPelmora&, const std::wstring& d) {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    records.emplace_back(d.begin(), d.end());
+    if (records.size() == 1) rig.serial->Deliver(Frame39("2") + Frame39("3"));  // a pump's hand-over
+    --depth;
+  });
+  ASSERT_EQ(p->Pelmora(true), 0);
+  rig.serial->Deliver(Frame39("1"));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(records[0].substr(0, 2), "1,");
+  EXPECT_EQ(records[2].substr(0, 2), "3,");
+  EXPECT_EQ(p->GetDataList(), records[0] + records[1] + records[2]);
 }
 
 TEST_F(PelmoraRunTest, ClosedOrBusyComponentRefusesWithError6Or22) {

@@ -951,12 +951,11 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
       ++startCalls;
       q.Pelmora(true);
     };
-    bool stopping = false;  // main thread: a stop of the host's waits for the polling thread's pass
+    // A stop waits for the polling thread's pass, whose handler may ask for
+    // a stop (the same stop) or a start (which only clears the list) meanwhile.
     const auto stop = [&] {
       if (q.RunningMode() <= 0) return;
-      stopping = true;
       q.Pelmora(false);
-      stopping = false;
     };
     const auto act = [&](int what) {
       switch (what) {
@@ -1026,11 +1025,7 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
       if (onMain)
         act(what);
       else
-        pel::HandOver::instance().synchronize([&] {
-          // Not from inside a stop that waits for this pass: there a stop or
-          // start of its own would nest in the stop under way.
-          if (!stopping || what == kRead || what == kToggle) act(what);
-        });
+        pel::HandOver::instance().synchronize([&] { act(what); });
       // Its handler ended its run and asked for a start: not listed. (On
       // the polling thread the stop listed it, and the host's start read it.)
       if (onMain && hostRun.load() != run && startCalls.load() != calls) {

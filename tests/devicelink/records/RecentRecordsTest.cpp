@@ -41,17 +41,3 @@ TEST(RecentRecords, ConcurrentAppendsAndReadsLoseNothing) {
   for (char ch : list.GetDataList()) seen += ch == ';';
   EXPECT_EQ(seen, static_cast<size_t>(kThreads * kEach));
 }
-
-// A record whose handler started the next run (which clears the list) is not
-// listed into that run; one whose handler read the list is.
-TEST(RecentRecords, AppendSinceSkipsOnlyAfterAClear) {
-  RecentRecords list;
-  auto mark = list.Mark();
-  EXPECT_EQ(list.GetDataList(), "");
-  list.AppendSince("1;", mark);
-  mark = list.Mark();
-  list.Clear();
-  list.AppendSince("2;", mark);
-  list.Append("3;");
-  EXPECT_EQ(list.GetDataList(), "3;");
-}
