@@ -889,8 +889,8 @@ TEST_F(UsbSensorsTest, AStopFromTheHandlersHandOverListsItsRecordBeforeTheNextSt
 // main thread, or through a hand-over from the polling thread) and host code
 // the component's pumps run. Whatever the interleaving: each run's records
 // count from 1 at that run's sampling time, none reaches the handler or the
-// list of another run, the list holds every record of its run but one whose
-// handler stopped it and started the next, StopExperiment follows each
+// list of another run, the list holds every record of its run (a stop lists
+// the record whose handler asked for it), StopExperiment follows each
 // StartExperiment once, and a release mid-run ends cleanly.
 TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
   constexpr int kSeeds = 16, kSteps = 250;
@@ -899,7 +899,7 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
     double samplingTime = 0;
     int planned = 0;       // NoOfData under AutoStop, else 0
     bool cleared = false;  // a start asked for while it went cleared the list
-    std::vector<std::string> delivered, listed, unlisted;
+    std::vector<std::string> delivered, listed;
   };
   const auto number = [](const std::string& r) { return std::atoi(r.c_str()); };
   const auto time = [](const std::string& r) {
@@ -919,7 +919,7 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
     std::map<int, Run> runs;
     std::vector<int> handlerActs;  // the handler's act for each delivery, drawn ahead
     for (int i = 0; i < 4000; ++i) handlerActs.push_back(pick(8) == 0 ? 1 + pick(kActs - 1) : kNothing);
-    std::atomic<int> hostRun{0}, deliveries{0}, startCalls{0};
+    std::atomic<int> hostRun{0}, deliveries{0};
     std::atomic<bool> releaseInHandler{false};
     bool released = false;  // main thread
     int startEvents = 0, stopEvents = 0;  // main thread
@@ -948,7 +948,6 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
         std::lock_guard lock(m);
         runs[hostRun].cleared = true;
       }
-      ++startCalls;
       q.Pelmora(true);
     };
     // A stop waits for the polling thread's pass, whose handler may ask for
@@ -995,7 +994,7 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
     });
     p->DataReceived([&](TPelmora&, const std::wstring& w) {
       const std::string r(w.begin(), w.end());
-      const int run = hostRun.load(), calls = startCalls.load();
+      const int run = hostRun.load();
       int what;
       std::size_t n;
       {
@@ -1026,12 +1025,6 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
         act(what);
       else
         pel::HandOver::instance().synchronize([&] { act(what); });
-      // Its handler ended its run and asked for a start: not listed. (On
-      // the polling thread the stop listed it, and the host's start read it.)
-      if (onMain && hostRun.load() != run && startCalls.load() != calls) {
-        std::lock_guard lock(m);
-        runs[run].unlisted.push_back(r);
-      }
       late();
     });
     rig.host->onPump = [&] {
@@ -1110,12 +1103,9 @@ TEST_F(UsbSensorsTest, SeededHostSchedulesKeepEachRunsRecordsApart) {
         ++at;
       }
       if (run.cleared || id > lastRead) continue;
-      std::vector<std::string> expected;
-      for (const std::string& r : run.delivered)
-        if (std::find(run.unlisted.begin(), run.unlisted.end(), r) == run.unlisted.end()) expected.push_back(r);
-      if (run.listed != expected)
+      if (run.listed != run.delivered)
         fault("list of run " + std::to_string(id) + ": " + std::to_string(run.listed.size()) + " of " +
-              std::to_string(expected.size()));
+              std::to_string(run.delivered.size()));
     }
     EXPECT_EQ(faults, std::vector<std::string>{});
     stops = starts = 0;
