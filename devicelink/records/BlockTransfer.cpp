@@ -10,7 +10,8 @@ DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait,
                      const std::function<bool()>& giveUp) {
   for (int step = 0;; ++step) {
     const std::span<const std::uint8_t> bytes = link.Received();
-    DataBlock block = ScanDataBlock(bytes, format);
+    std::size_t start = 0;
+    DataBlock block = FindAnswer(bytes, format, start);
     if (block.status != DataBlock::Status::Incomplete) return block;
     // Nothing more fits: whatever is there will never make a block.
     if (wait.capacity > 0 && bytes.size() >= wait.capacity) {
@@ -25,10 +26,11 @@ DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait,
 
 namespace {
 
-std::uint8_t OpeningBracket(BlockFormat format) { return format == BlockFormat::SornQor ? '[' : '{'; }
-
-bool HoldsBracket(std::span<const std::uint8_t> bytes, BlockFormat format) {
-  return std::find(bytes.begin(), bytes.end(), OpeningBracket(format)) != bytes.end();
+// How many leading bytes can be no part of a block (none starts there).
+std::size_t NoBlockBefore(std::span<const std::uint8_t> bytes, BlockFormat format) {
+  std::size_t start = 0;
+  FindAnswer(bytes, format, start);
+  return start;
 }
 
 // This transfer's requests not answered yet, oldest first, with when they
@@ -159,7 +161,7 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
   // A block wait ran out: bytes without a block start never make one, and
   // requests whose answers can no longer come are forgotten.
   const auto silence = [&] {
-    if (!HoldsBracket(link.Received(), format)) link.ClearReceived();
+    link.DropReceived(NoBlockBefore(link.Received(), format));
     mine.Received(link.Received().size(), link.NowMs());
     if (mine.Expire(link.NowMs(), !link.Received().empty())) link.ClearReceived();
   };

@@ -32,6 +32,9 @@ std::string Feed(OwedAnswers& owed, const std::string& text, std::size_t n) {
 TEST(OwedAnswers, TakeEveryByteUntilEachAnswerCameWhole) {
   std::string badCheck = Sorn({1, 2, 3});
   badCheck[badCheck.size() - 4] ^= 0x55;
+  // A garbled count; its values hold a line end and then a bracket.
+  std::string garbled = Sorn({0x0D0A5B00, 0, 7});
+  garbled[5] = 'x';
   struct Case {
     const char* name;
     int owed;
@@ -44,7 +47,8 @@ TEST(OwedAnswers, TakeEveryByteUntilEachAnswerCameWhole) {
       {"noise and a line end before the block", 1, "\r\nxx" + Sorn({5}) + "{1}\r\n", "{1}\r\n", 0},
       {"two blocks, one still owed", 3, Sorn({1}) + Sorn({2}), "", 1},
       {"a block with a wrong check byte is an answer", 2, badCheck + Sorn({4}) + "[09]\r\n", "[09]\r\n", 0},
-      {"an unreadable block ends at its line end", 1, "[80,x5,garbage\r\n{0}\r\n", "{0}\r\n", 0},
+      {"a block that cannot be read is none", 1, "[80,x5,garbage\r\n" + Sorn({5}) + "{1}\r\n", "{1}\r\n", 0},
+      {"nor is a bracket among its values", 2, garbled + Sorn({5}) + "{1}\r\n", "", 1},
       {"half a block", 1, Sorn({1, 2, 3}).substr(0, 9), "", 1},
   };
   for (const Case& c : cases) {

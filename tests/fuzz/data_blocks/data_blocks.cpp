@@ -33,8 +33,14 @@ using pel::fuzz::FuzzInput;
 constexpr std::size_t kRawSize = 1024;  // the link's raw byte buffer
 
 void CheckScan(std::span<const std::uint8_t> bytes, BlockFormat format) {
-  const DataBlock d = ScanDataBlock(bytes, format);
   using S = DataBlock::Status;
+  // An answer found is whole: where it ends is known.
+  std::size_t start = 0;
+  const DataBlock answer = FindAnswer(bytes, format, start);
+  PEL_FUZZ_CHECK(start <= bytes.size(), "a block start past the bytes");
+  if (answer.status != S::Incomplete)
+    PEL_FUZZ_CHECK(answer.consumed > 0 && answer.consumed <= bytes.size(), "an answer without its end");
+  const DataBlock d = ScanDataBlock(bytes, format);
   if (d.status != S::Good) {
     PEL_FUZZ_CHECK(d.values.empty(), "values of a block that is not good");
     if (d.status == S::Empty) PEL_FUZZ_CHECK(d.consumed > 0 && d.consumed <= bytes.size(), "empty block's end");
@@ -92,7 +98,8 @@ class Box final : public BlockLink {
  private:
   // Counts the values of a good block among bytes that leave the buffer.
   void Take(std::size_t count) {
-    const DataBlock d = ScanDataBlock(std::span<const std::uint8_t>(received_.data(), count), format_);
+    std::size_t start = 0;
+    const DataBlock d = FindAnswer(std::span<const std::uint8_t>(received_.data(), count), format_, start);
     if (d.status == DataBlock::Status::Good) goodValues += d.values.size();
     received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
   }
