@@ -4,7 +4,8 @@
 // carry no address: until those answers have come or can no longer come,
 // every byte received is theirs, and no exchange may begin. An answer not
 // begun within the horizon after its request (or not finished within the
-// horizon after its last byte) no longer comes.
+// horizon after its last byte, or two horizons after its request) no longer
+// comes.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

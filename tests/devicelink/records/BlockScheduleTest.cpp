@@ -65,6 +65,7 @@ class ModelLink final : public BlockLink {
  public:
   ModelLink(Box& box, OwedAnswers& owed) : box_(box), owed_(owed) {}
   std::size_t piece = 40;
+  std::int64_t trickleMs = 0;  // above 0: the line brings one byte at most this often
   bool receiving = false;
   bool stopped = false;
   std::function<void()> onWait;
@@ -92,7 +93,12 @@ class ModelLink final : public BlockLink {
       inFlight_ += queued_.front().bytes;
       queued_.pop_front();
     }
-    const std::string chunk = inFlight_.substr(0, piece);
+    std::size_t n = piece;
+    if (trickleMs > 0) {
+      n = now >= nextByte_ ? 1 : 0;
+      if (n > 0) nextByte_ = now + trickleMs;
+    }
+    const std::string chunk = inFlight_.substr(0, n);
     inFlight_.erase(0, chunk.size());
     const std::size_t taken = owed_.Absorb({reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()});
     for (std::size_t i = taken; i < chunk.size(); ++i) {
@@ -128,6 +134,7 @@ class ModelLink final : public BlockLink {
   std::deque<Queued> queued_;
   std::string inFlight_;
   std::int64_t lastDue_ = 0;
+  std::int64_t nextByte_ = 0;
 };
 
 // The component's sides of the exchanges, as it runs them.
@@ -428,6 +435,40 @@ TEST(BlockSchedule, GarbledAnswersAreNoAnswers) {
       EXPECT_EQ(h.Download(kind == Kind::Aster, 90, records), TransferStep::Done);
       EXPECT_TRUE(Exact(records, values, 90, false, false));
     }
+  }
+}
+
+// A box that trickles an answer, a byte within each horizon, holds no
+// request back beyond two horizons after the request it answers: neither a
+// text command after a download stopped while that answer is owed, nor the
+// next block's request while the answer to a repeat is awaited.
+TEST(BlockSchedule, ATrickledAnswerHoldsNothingPastTwoHorizons) {
+  for (bool command : {true, false}) {
+    SCOPED_TRACE(command ? "a text command" : "the next block");
+    Host h;
+    h.box.bank = Values(90, 10000, false);
+    std::vector<std::int64_t> firstAt;  // when s{80,4,0} went out, each time
+    std::int64_t heldAt = -1;           // when the request held back went out
+    const std::string held = command ? "s{99,7}" : "s{80,4,1}";
+    h.box.delay = [&](const std::string& r) -> std::int64_t {
+      if (r == "s{80,4,0}") firstAt.push_back(h.link.now);
+      if (r == held && heldAt < 0) heldAt = h.link.now;
+      if (r != "s{80,4,0}") return 1;
+      return command ? 2 * kBlockWaitMs + 50 : kBlockWaitMs + 50;
+    };
+    std::vector<std::string> records;
+    h.link.onWait = [&] {
+      if (command && !h.link.sent.empty()) h.link.stopped = true;
+      if (!command && !records.empty()) h.link.trickleMs = 300;  // the repeat's answer trickles
+    };
+    if (command) h.link.trickleMs = 300;
+    h.Download(false, 0, records);
+    h.link.onWait = nullptr;
+    if (command) h.Command(held);
+    ASSERT_FALSE(firstAt.empty());
+    ASSERT_GE(heldAt, 0);
+    EXPECT_LE(heldAt - firstAt.back(), 2 * kWait.horizonMs + kBlockWaitMs);
+    EXPECT_TRUE(Exact(records, h.box.bank, 90, false, true));
   }
 }
 

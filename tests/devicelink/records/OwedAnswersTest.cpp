@@ -82,4 +82,17 @@ TEST(OwedAnswers, ExpireAtTheHorizonOfTheRequestOrOfTheLastByte) {
   owed.Expire(241);
   EXPECT_TRUE(owed.Empty());
   EXPECT_EQ(Feed(owed, block.substr(5) + "{1}", 64), block.substr(5) + "{1}") << "its rest is nobody's";
+
+  // A box that trickles an answer, a byte within each horizon, holds no
+  // wait beyond two horizons after the request.
+  OwedAnswers trickled;
+  trickled.Add(BlockFormat::Aster, 0, 100);
+  std::int64_t now = 0;
+  for (std::size_t i = 0; i + 1 < block.size(); ++i, now += 90) {
+    Feed(trickled, block.substr(i, 1), 1);
+    trickled.Expire(now);
+    if (trickled.Empty()) break;
+  }
+  EXPECT_TRUE(trickled.Empty());
+  EXPECT_LE(now, 290);
 }
