@@ -106,10 +106,9 @@ std::string LinkIO::FlushInput() {
   auto& rx = State().receive;
   std::string drained;
   if (worker_->IsConnected()) {
-    while (worker_->HasReceived()) {
-      const std::string piece = worker_->PopReceived();
-      rx.appendText(std::string_view(piece).substr(AbsorbOwed(piece)));
-    }
+    // By the receive mode, as a hand-over would: only text is discarded
+    // here, and a block a transfer awaits stays in the raw buffer.
+    while (worker_->HasReceived()) TakeIn(worker_->PopReceived());
     drained = rx.buffer.view();
   }
   if (serial_->IsOpen()) {
