@@ -49,6 +49,7 @@ TEST(OwedAnswers, TakeEveryByteUntilEachAnswerCameWhole) {
       {"a block with a wrong check byte is an answer", 2, badCheck + Sorn({4}) + "[09]\r\n", "[09]\r\n", 0},
       {"a block that cannot be read is none", 1, "[80,x5,garbage\r\n" + Sorn({5}) + "{1}\r\n", "{1}\r\n", 0},
       {"nor is a bracket among its values", 2, garbled + Sorn({5}) + "{1}\r\n", "", 1},
+      {"nor a text line", 1, "[1]\r\n[Pelmora SORN]\r\n" + Sorn({5}) + "{1}\r\n", "{1}\r\n", 0},
       {"half a block", 1, Sorn({1, 2, 3}).substr(0, 9), "", 1},
   };
   for (const Case& c : cases) {
