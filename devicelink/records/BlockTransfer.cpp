@@ -171,7 +171,7 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
     if (block.consumed > 0) {
       link.DropReceived(block.consumed);
     } else {
-      link.ClearReceived();  // an unreadable block: where it ends is unknown
+      link.ClearReceived();  // a full buffer without a block: where it ends is unknown
     }
     mine.Received(link.Received().size(), link.NowMs());
   };

@@ -9,7 +9,8 @@
 //
 // Checks: a block is Good only when its check byte is the exclusive-or of its
 // value bytes (and, with that byte spoilt, the same bytes are not Good); its
-// values are its bytes / 10000; what a block consumed lies within the bytes;
+// values are its bytes / 10000; what a block (or an answer found past
+// brackets that start none) consumed lies within the bytes;
 // every record is numbers ended by ";", numbered in order, each value from a
 // good block; the transfer ends, owing no more answers than it can track.
 #include <algorithm>
