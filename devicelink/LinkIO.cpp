@@ -92,10 +92,9 @@ std::size_t LinkIO::AbsorbOwed(std::string_view bytes) {
 }
 
 void LinkIO::TakeIn(std::string_view bytes) {
-  const std::size_t owed = AbsorbOwed(bytes);
-  bytes.remove_prefix(owed);
-  if (bytes.empty()) return;
   auto& rx = State().receive;
+  if (!StreamsFrames()) bytes.remove_prefix(AbsorbOwed(bytes));
+  if (bytes.empty()) return;
   if (!rx.binary)
     rx.appendText(bytes);
   else

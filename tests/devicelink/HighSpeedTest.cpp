@@ -874,6 +874,29 @@ TEST_F(HighSpeedTest, CloseWithAnAnswerStillOwedClosesAtOnce) {
   }
 }
 
+// A scope read during a normal run (ReadScopeData does not look at the run)
+// finds nothing to read and fails; its requests may still be answered, but
+// the run's frames are no such answer: every one makes its record.
+TEST_F(HighSpeedTest, ARunsFramesAreNoAnswerOfAReadDuringTheRun) {
+  Connect(kQor);
+  p->F_.NoOfData = 1000;
+  std::vector<std::string> got;
+  p->DataReceived([&](TPelmora&, const std::wstring& d) { got.emplace_back(d.begin(), d.end()); });
+  ASSERT_EQ(p->Pelmora(true), 0);
+  ASSERT_EQ(p->RunningMode(), 1);
+  p->ReadScopeData(true);  // the box answers none of its requests
+  EXPECT_EQ(errors, std::vector<int>{22});
+  EXPECT_TRUE(got.empty());
+  const auto frame = [](int n) {
+    std::string body = std::to_string(n) + ".5";
+    body.insert(0, 36 - body.size(), ' ');
+    return "{" + body + "}\r\n";  // a frame of length 39
+  };
+  for (int i = 1; i <= 5; ++i) Deliver(frame(i));
+  EXPECT_EQ(got.size(), 5u);
+  EXPECT_EQ(p->Pelmora(false), 0);
+}
+
 TEST_F(HighSpeedTest, EightPortSwitch) {
   struct Case {
     bool mode8Port, value, result;
