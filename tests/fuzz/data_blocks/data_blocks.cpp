@@ -97,11 +97,13 @@ class Box final : public BlockLink {
   std::int64_t NowMs() override { return std::int64_t{waits_} * 5; }
 
  private:
-  // Counts the values of a good block among bytes that leave the buffer.
+  // Counts the values of a good block among bytes that leave the buffer
+  // (judged with the bytes after them: they may tell that a bracket before
+  // the block starts none).
   void Take(std::size_t count) {
     std::size_t start = 0;
-    const DataBlock d = FindAnswer(std::span<const std::uint8_t>(received_.data(), count), format_, start);
-    if (d.status == DataBlock::Status::Good) goodValues += d.values.size();
+    const DataBlock d = FindAnswer(received_, format_, start);
+    if (d.status == DataBlock::Status::Good && d.consumed <= count) goodValues += d.values.size();
     received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
   }
   FuzzInput& in_;
