@@ -94,10 +94,9 @@ std::size_t LinkIO::AbsorbOwed(std::string_view bytes) {
 }
 
 void LinkIO::TakeIn(std::string_view bytes) {
-  const std::size_t owed = AbsorbOwed(bytes);
-  bytes.remove_prefix(owed);
-  if (bytes.empty()) return;
   auto& rx = State().receive;
+  if (!StreamsFrames()) bytes.remove_prefix(AbsorbOwed(bytes));
+  if (bytes.empty()) return;
   if (!rx.binary)
     rx.appendText(bytes);
   else
@@ -108,7 +107,8 @@ std::string LinkIO::FlushInput() {
   auto& rx = State().receive;
   std::string drained;
   if (worker_->IsConnected()) {
-    // In binary mode the bytes are a transfer's, as the port's are: kept.
+    // By the receive mode, as a hand-over would: only text is discarded
+    // here, and a block a transfer awaits stays in the raw buffer.
     while (worker_->HasReceived()) TakeIn(worker_->PopReceived());
     drained = rx.buffer.view();
   }

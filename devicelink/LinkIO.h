@@ -34,8 +34,8 @@ class LinkIO : public LinkLifetime, protected LinkCore {
   void SendCommand(const std::string& command);
   std::string FlushInput();
   // Every received byte enters here: while the box still owes answers to an
-  // earlier transfer they are theirs (dropped); the rest goes to the text or
-  // the raw buffer by the receive mode.
+  // earlier transfer they are theirs (dropped), unless a run streams frames;
+  // the rest goes to the text or the raw buffer by the receive mode.
   void TakeIn(std::string_view bytes);
   // Waits (servicing) until the answers the box still owes have come or can
   // no longer come; a close asked for, or a release, ends the wait.
@@ -127,6 +127,10 @@ class LinkIO : public LinkLifetime, protected LinkCore {
   bool Abandoned() const { return Released(); }
   // The owed answers' part of received bytes: how many leading bytes they took.
   static std::size_t AbsorbOwed(std::string_view bytes);
+  // A run streams frames (text cut into frames as it comes): received text
+  // is the run's, and the frame dispatch passes over what is none of its
+  // frames, so the owed answers take none of it.
+  static bool StreamsFrames() { return State().receive.frameMode && !State().receive.binary; }
   // The component this is a base of: every LinkIO is part of a TPelmora.
   TPelmora& self();
 };

@@ -70,7 +70,7 @@ bool pel::link::LinkIO::RunBlockRead(rec::BlockTransfer& transfer, const std::fu
   // A run's stop turns binary mode off: what came of the owed answers since
   // then is in the text buffer.
   auto& text = State().receive.buffer;
-  if (!owed.Empty()) text.dropFront(AbsorbOwed(text.view()));
+  if (!owed.Empty() && !StreamsFrames()) text.dropFront(AbsorbOwed(text.view()));
   return ok;
 }
 

@@ -340,6 +340,9 @@ int TPelmora::CloseCommNow() {
   // Its result is what the close raised itself, not its handler's calls.
   const OwnErrors own(*this);
   F_.ErrorNumber = 0;
+  // Whatever the box still sends is no transfer's, and the stop commands
+  // below wait for no answer it owes.
+  s.highSpeed.owedAnswers = {};
   // Scope runs and demo output stop too, though ExperimentMode is 0 in both:
   // the box would go on with no link to stop it, and a scope run would end
   // without its StopExperiment. Run alone (left set by a demo output's stop)
@@ -357,7 +360,7 @@ int TPelmora::CloseCommNow() {
   }
   s.receive.binary = false;
   s.receive.frameMode = false;
-  s.highSpeed.owedAnswers = {};  // whatever the box still sends is no transfer's
+  s.highSpeed.owedAnswers = {};  // also what a transfer in the stop left
   try {
     switch (s.modelState) {
       case model::Usb:

@@ -10,7 +10,8 @@ DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait,
                      const std::function<bool()>& giveUp) {
   for (int step = 0;; ++step) {
     const std::span<const std::uint8_t> bytes = link.Received();
-    DataBlock block = ScanDataBlock(bytes, format);
+    std::size_t start = 0;
+    DataBlock block = FindAnswer(bytes, format, start);
     if (block.status != DataBlock::Status::Incomplete) return block;
     // Nothing more fits: whatever is there will never make a block.
     if (wait.capacity > 0 && bytes.size() >= wait.capacity) {
@@ -25,10 +26,11 @@ DataBlock AwaitBlock(BlockLink& link, BlockFormat format, const BlockWait& wait,
 
 namespace {
 
-std::uint8_t OpeningBracket(BlockFormat format) { return format == BlockFormat::SornQor ? '[' : '{'; }
-
-bool HoldsBracket(std::span<const std::uint8_t> bytes, BlockFormat format) {
-  return std::find(bytes.begin(), bytes.end(), OpeningBracket(format)) != bytes.end();
+// How many leading bytes can be no part of a block (none starts there).
+std::size_t NoBlockBefore(std::span<const std::uint8_t> bytes, BlockFormat format) {
+  std::size_t start = 0;
+  FindAnswer(bytes, format, start);
+  return start;
 }
 
 // This transfer's requests not answered yet, oldest first, with when they
@@ -53,13 +55,14 @@ class Unanswered {
     if (count != receivedCount_) lastProgressMs_ = nowMs;
     receivedCount_ = count;
   }
-  // Forgets the requests whose answers can no longer come; true when the
-  // oldest went while bytes of its answer were in (they are dropped).
+  // Forgets the requests whose answers can no longer come (one under way
+  // ends within two horizons after its request); true when the oldest went
+  // while bytes of its answer were in (they are dropped).
   bool Expire(std::int64_t nowMs, bool answerUnderWay) {
     bool droppedUnderWay = false;
     while (!list_.empty()) {
-      const std::int64_t from =
-          answerUnderWay ? std::max(list_.front().sentMs, lastProgressMs_) : list_.front().sentMs;
+      const std::int64_t sent = list_.front().sentMs;
+      const std::int64_t from = answerUnderWay ? std::min(std::max(sent, lastProgressMs_), sent + horizonMs_) : sent;
       if (nowMs - from <= horizonMs_) break;
       list_.pop_front();
       droppedUnderWay = droppedUnderWay || answerUnderWay;
@@ -159,7 +162,7 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
   // A block wait ran out: bytes without a block start never make one, and
   // requests whose answers can no longer come are forgotten.
   const auto silence = [&] {
-    if (!HoldsBracket(link.Received(), format)) link.ClearReceived();
+    link.DropReceived(NoBlockBefore(link.Received(), format));
     mine.Received(link.Received().size(), link.NowMs());
     if (mine.Expire(link.NowMs(), !link.Received().empty())) link.ClearReceived();
   };
@@ -168,7 +171,7 @@ TransferStep RunBlockTransfer(BlockTransfer& transfer, BlockLink& box, const Rec
     if (block.consumed > 0) {
       link.DropReceived(block.consumed);
     } else {
-      link.ClearReceived();  // an unreadable block: where it ends is unknown
+      link.ClearReceived();  // a full buffer without a block: where it ends is unknown
     }
     mine.Received(link.Received().size(), link.NowMs());
   };

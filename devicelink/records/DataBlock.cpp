@@ -99,6 +99,22 @@ DataBlock ScanDataBlock(std::span<const std::uint8_t> b, BlockFormat format) {
   return d;
 }
 
+DataBlock FindAnswer(std::span<const std::uint8_t> b, BlockFormat format, size_t& start) {
+  const std::uint8_t open = LayoutOf(format).open;
+  for (size_t from = 0;;) {
+    const auto it = std::find(b.begin() + static_cast<std::ptrdiff_t>(from), b.end(), open);
+    start = static_cast<size_t>(it - b.begin());
+    if (it == b.end()) return Make(DataBlock::Status::Incomplete);
+    DataBlock d = ScanDataBlock(b.subspan(start), format);
+    if (d.status == DataBlock::Status::Bad && d.consumed == 0) {
+      from = start + 1;
+      continue;
+    }
+    if (d.consumed > 0) d.consumed += start;
+    return d;
+  }
+}
+
 std::vector<std::uint8_t> EncodeDataBlock(const std::vector<std::int32_t>& raw, BlockFormat format,
                                           bool closingBracket) {
   const Layout L = LayoutOf(format);

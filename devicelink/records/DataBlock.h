@@ -42,6 +42,15 @@ inline constexpr int kMaxBlockValues = 30;
 // other byte there means the count does not fit the block.
 DataBlock ScanDataBlock(std::span<const std::uint8_t> bytes, BlockFormat format);
 
+// The first block in bytes that can be a box's answer. A bracket whose block
+// cannot be read (its count is not a number or above 30, the line ends in its
+// header, or the count does not fit its bytes) starts none: a garbled header,
+// or a bracket byte among the values of another block. It is passed over, so
+// nothing of it counts as an answer. Incomplete: start tells from where a
+// block may still come (the bytes before it never make one); else consumed
+// counts from the first byte.
+DataBlock FindAnswer(std::span<const std::uint8_t> bytes, BlockFormat format, size_t& start);
+
 // Encodes a block as the box sends it (for tests and the simulator).
 std::vector<std::uint8_t> EncodeDataBlock(const std::vector<std::int32_t>& raw, BlockFormat format,
                                           bool closingBracket = false);

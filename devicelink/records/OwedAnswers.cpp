@@ -5,8 +5,6 @@
 namespace pel::records {
 namespace {
 
-std::uint8_t OpeningBracket(BlockFormat format) { return format == BlockFormat::SornQor ? '[' : '{'; }
-
 // No block is this long: what holds none by then never will.
 constexpr std::size_t kMaxPending = 1024;
 
@@ -17,24 +15,17 @@ void OwedAnswers::Add(BlockFormat format, std::int64_t sentMs, int horizonMs) {
 }
 
 bool OwedAnswers::SettleOne() {
-  const BlockFormat format = entries_.front().format;
-  // Bytes before the answer's bracket (line ends, noise) are no answer.
-  const auto open = std::find(pending_.begin(), pending_.end(), OpeningBracket(format));
-  pending_.erase(pending_.begin(), open);
-  if (pending_.empty()) return false;
-  const DataBlock block = ScanDataBlock(pending_, format);
+  // Bytes before the answer's bracket (line ends, noise, a garbled header)
+  // are no answer.
+  std::size_t start = 0;
+  const DataBlock block = FindAnswer(pending_, entries_.front().format, start);
   std::size_t used = 0;
   if (block.status == DataBlock::Status::Incomplete) {
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
     if (pending_.size() < kMaxPending) return false;
     used = pending_.size();
-  } else if (block.consumed > 0) {
-    used = block.consumed;
   } else {
-    // Unreadable: its line end ends it.
-    const std::uint8_t lineEnd[] = {'\r', '\n'};
-    const auto cr = std::search(pending_.begin() + 1, pending_.end(), std::begin(lineEnd), std::end(lineEnd));
-    if (cr == pending_.end() && pending_.size() < kMaxPending) return false;
-    used = cr == pending_.end() ? pending_.size() : static_cast<std::size_t>(cr - pending_.begin()) + 2;
+    used = block.consumed;
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
   entries_.pop_front();
@@ -62,8 +53,10 @@ void OwedAnswers::Expire(std::int64_t nowMs) {
   }
   while (!entries_.empty()) {
     const Entry& e = entries_.front();
-    // An answer under way has its horizon from its last byte.
-    const std::int64_t from = pending_.empty() ? e.sentMs : std::max(e.sentMs, lastProgressMs_);
+    // An answer under way has its horizon from its last byte, up to one
+    // horizon more: however its bytes trickle, no wait lasts longer.
+    const std::int64_t from =
+        pending_.empty() ? e.sentMs : std::min(std::max(e.sentMs, lastProgressMs_), e.sentMs + e.horizonMs);
     if (nowMs - from <= e.horizonMs) return;
     entries_.pop_front();
     pending_.clear();

@@ -4,7 +4,8 @@
 // carry no address: until those answers have come or can no longer come,
 // every byte received is theirs, and no exchange may begin. An answer not
 // begun within the horizon after its request (or not finished within the
-// horizon after its last byte) no longer comes.
+// horizon after its last byte, or two horizons after its request) no longer
+// comes.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -24,9 +25,9 @@ class OwedAnswers {
   bool Empty() const { return entries_.empty(); }
   std::size_t Count() const { return entries_.size(); }
   // Takes what of the received bytes belongs to owed answers: while any is
-  // owed all of them; each complete block (or a line that cannot be one)
-  // settles one answer. Returns how many leading bytes it took; the rest came
-  // after the last owed answer.
+  // owed all of them; each complete block settles one answer (a bracket
+  // whose block cannot be read settles none: see FindAnswer). Returns how
+  // many leading bytes it took; the rest came after the last owed answer.
   std::size_t Absorb(std::span<const std::uint8_t> bytes);
   // Forgets the answers that can no longer come by nowMs.
   void Expire(std::int64_t nowMs);

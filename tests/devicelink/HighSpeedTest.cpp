@@ -14,6 +14,7 @@
 #include "devicelink/Pelmora.h"
 #include "devicelink/records/DataBlock.h"
 #include "devicelink/records/NumberText.h"
+#include "devicelink/records/OwedAnswers.h"
 #include "devicelink/sensors/RegistryPaths.h"
 #include "devicelink/sensors/SettingsSource.h"
 #include "FakeLink.h"
@@ -772,6 +773,128 @@ TEST_F(HighSpeedTest, AnswersTheBoxStillOwesReachNoLaterExchange) {
       EXPECT_EQ(p->Pelmora(false), 0);
     }
   }
+}
+
+// The box's scope buffer of 90 values of channel A: the block a request
+// "s{88,2,pos,30}" asks for.
+std::string ScopeBlockAt(const std::string& request) {
+  const int from = std::stoi(request.substr(7));
+  std::vector<std::int32_t> raw;
+  for (int i = from; i < std::min(from + 30, 90); ++i) raw.push_back(10000 * i);
+  const auto bytes = pel::records::EncodeDataBlock(raw, pel::records::BlockFormat::Scope, true);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool IsScopeRequest(const std::string& cmd) { return cmd.rfind("s{88,2,", 0) == 0; }
+
+// Over TCP a piece the worker took in but has not handed over yet is still
+// input when the read asks again: the flush before the request keeps what
+// binary mode receives. The late block then answers the first request, and
+// the read waits for no answer that already came.
+TEST_F(HighSpeedTest, OverTcpABlockAwaitingItsHandOverStillReachesTheRead) {
+  p->AutoDetect(false);
+  p->UseOnlyTolemic(true);
+  int asked30 = 0;
+  rig.worker->peer = [&](const std::string& cmd) -> std::string {
+    if (cmd == "s{10,3}") return "{Pelmora SORN}\r\n";
+    if (cmd == "s{20}") return idReply;
+    if (!IsScopeRequest(cmd)) return {};
+    if (cmd == "s{88,2,30,30}" && ++asked30 == 1) {
+      // In, but its hand-over has not run when the read asks again.
+      rig.host->After(200, [this, block = ScopeBlockAt(cmd)] { rig.worker->received.push_back(block); });
+      return {};
+    }
+    return ScopeBlockAt(cmd);
+  };
+  ASSERT_EQ(p->InitializeComm(), 0);
+  ASSERT_EQ(p->PelmoraType(), "Tolemic");
+  p->F_.CheckForExperiment = false;
+  p->SetScopeTime(40);
+  p->SetScopeSensor("1");
+  p->F_.CHInputMode = CHInput::Scope;
+  ASSERT_EQ(p->Pelmora(true), 0);
+  ASSERT_EQ(p->RunningMode(), 6);
+  p->F_.NoOfData = 90;
+  std::vector<std::string> got;
+  p->DataReceived([&](TPelmora&, const std::wstring& d) { got.emplace_back(d.begin(), d.end()); });
+  const long long start = rig.host->now;
+  p->ReadScopeData(true);
+  EXPECT_EQ(asked30, 2);
+  ASSERT_EQ(got.size(), 90u);
+  EXPECT_EQ(got[89], "89," + pel::records::FormatFixed(89 * p->SamplingTime(), 10, 8) +
+                         ", 89.000000,0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00;");
+  EXPECT_LT(rig.host->now - start, pel::records::kLateAnswerHorizonMs);
+  EXPECT_TRUE(errors.empty());
+}
+
+// A close with an answer still owed closes at once: what the box still sends
+// is nobody's once the link is gone, so the stop commands of the scope run
+// wait for no answer. The read ended with its third block lost: stopped from
+// a host timer while that block is awaited (then CloseComm), or by a
+// CloseComm from that timer.
+TEST_F(HighSpeedTest, CloseWithAnAnswerStillOwedClosesAtOnce) {
+  for (bool closeFromTimer : {false, true}) {
+    SCOPED_TRACE(closeFromTimer ? "CloseComm from the timer" : "CloseComm after the read");
+    SetUp();
+    Connect(kQor);
+    p->SetScopeSensor("1");
+    p->F_.CHInputMode = CHInput::Scope;
+    int asked = 0;
+    answer = [&](const std::string& cmd) -> std::string {
+      if (!IsScopeRequest(cmd)) return {};
+      return ++asked == 3 ? std::string() : ScopeBlockAt(cmd);  // the third block is lost
+    };
+    ASSERT_EQ(p->Pelmora(true), 0);
+    p->F_.NoOfData = 90;
+    bool fired = false;
+    rig.host->onPump = [&] {
+      if (asked != 3 || fired) return;
+      fired = true;
+      if (closeFromTimer)
+        p->CloseComm();
+      else
+        p->ReadScopeData(false);
+    };
+    Sent();
+    long long start = rig.host->now;
+    p->ReadScopeData(true);  // with the close from its timer
+    rig.host->onPump = nullptr;
+    ASSERT_TRUE(fired);
+    if (!closeFromTimer) {
+      EXPECT_EQ(p->RunningMode(), 6);
+      start = rig.host->now;
+      EXPECT_EQ(p->CloseComm(), 0);
+    }
+    EXPECT_EQ(p->RunningMode(), -1);
+    EXPECT_EQ(stops, 1);
+    const Strings sent = Sent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "s{88,0}"), sent.end());
+    // No wait for the lost block beyond the read's one block wait.
+    EXPECT_LT(rig.host->now - start, pel::records::kLateAnswerHorizonMs / 2);
+  }
+}
+
+// A scope read during a normal run (ReadScopeData does not look at the run)
+// finds nothing to read and fails; its requests may still be answered, but
+// the run's frames are no such answer: every one makes its record.
+TEST_F(HighSpeedTest, ARunsFramesAreNoAnswerOfAReadDuringTheRun) {
+  Connect(kQor);
+  p->F_.NoOfData = 1000;
+  std::vector<std::string> got;
+  p->DataReceived([&](TPelmora&, const std::wstring& d) { got.emplace_back(d.begin(), d.end()); });
+  ASSERT_EQ(p->Pelmora(true), 0);
+  ASSERT_EQ(p->RunningMode(), 1);
+  p->ReadScopeData(true);  // the box answers none of its requests
+  EXPECT_EQ(errors, std::vector<int>{22});
+  EXPECT_TRUE(got.empty());
+  const auto frame = [](int n) {
+    std::string body = std::to_string(n) + ".5";
+    body.insert(0, 36 - body.size(), ' ');
+    return "{" + body + "}\r\n";  // a frame of length 39
+  };
+  for (int i = 1; i <= 5; ++i) Deliver(frame(i));
+  EXPECT_EQ(got.size(), 5u);
+  EXPECT_EQ(p->Pelmora(false), 0);
 }
 
 TEST_F(HighSpeedTest, EightPortSwitch) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,9 +65,12 @@ class ModelLink final : public BlockLink {
  public:
   ModelLink(Box& box, OwedAnswers& owed) : box_(box), owed_(owed) {}
   std::size_t piece = 40;
+  std::int64_t trickleMs = 0;  // above 0: the line brings one byte at most this often
   bool receiving = false;
   bool stopped = false;
   std::function<void()> onWait;
+  // The line spoils an answer on its way (a request's bytes, as sent).
+  std::function<void(const std::string& request, std::string& bytes)> mangle;
   std::int64_t now = 0;
   std::vector<std::string> sent;
   std::vector<std::uint8_t> raw;
@@ -76,7 +80,8 @@ class ModelLink final : public BlockLink {
   void Send(const std::string& command) override {
     text.clear();
     sent.push_back(command);
-    const std::string bytes = box_.Answer(command);
+    std::string bytes = box_.Answer(command);
+    if (mangle && !bytes.empty()) mangle(command, bytes);
     const std::int64_t d = box_.delay(command);
     if (bytes.empty() || d < 0) return;
     lastDue_ = std::max(lastDue_, now + d);  // in order: a late answer holds back those after it
@@ -88,7 +93,12 @@ class ModelLink final : public BlockLink {
       inFlight_ += queued_.front().bytes;
       queued_.pop_front();
     }
-    const std::string chunk = inFlight_.substr(0, piece);
+    std::size_t n = piece;
+    if (trickleMs > 0) {
+      n = now >= nextByte_ ? 1 : 0;
+      if (n > 0) nextByte_ = now + trickleMs;
+    }
+    const std::string chunk = inFlight_.substr(0, n);
     inFlight_.erase(0, chunk.size());
     const std::size_t taken = owed_.Absorb({reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()});
     for (std::size_t i = taken; i < chunk.size(); ++i) {
@@ -124,6 +134,7 @@ class ModelLink final : public BlockLink {
   std::deque<Queued> queued_;
   std::string inFlight_;
   std::int64_t lastDue_ = 0;
+  std::int64_t nextByte_ = 0;
 };
 
 // The component's sides of the exchanges, as it runs them.
@@ -204,6 +215,16 @@ std::vector<std::int32_t> Values(int count, std::int32_t base, bool steady) {
   std::vector<std::int32_t> v;
   for (int i = 0; i < count; ++i) v.push_back(steady ? base : base + i * 10000);
   return v;
+}
+
+// A value whose bytes are a line end and both opening brackets; the zero
+// after it puts no digit where a count would be read.
+constexpr std::int32_t kBracketsValue = 0x0D0A5B7B;
+
+// Garbles the count of a block answer (its first digit), as a noisy line would.
+void GarbleCount(std::string& bytes) {
+  const std::size_t at = bytes[0] == '[' ? 4 : 1;
+  if (bytes.size() > at) bytes[at] = 'x';
 }
 
 // The records a transfer gave are the box's values in their places: all of
@@ -374,6 +395,83 @@ TEST(BlockSchedule, TextCommandAfterAStoppedDownloadGetsItsOwnReply) {
   }
 }
 
+// A garbled answer is no answer, nor is a bracket among its values: the
+// repeat of its request brings the block. A download or scope read whose
+// first answer comes with its count garbled (its values holding line ends and
+// brackets) gives exact records; so does a text command after a download
+// stopped with two answers owed, the first of them garbled.
+TEST(BlockSchedule, GarbledAnswersAreNoAnswers) {
+  enum class Kind { Sorn, Aster, Scope, CommandAfterStop };
+  for (Kind kind : {Kind::Sorn, Kind::Aster, Kind::Scope, Kind::CommandAfterStop}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Host h;
+    h.link.piece = 20;  // the garbled header is seen before the rest of its block is in
+    std::vector<std::int32_t> values = Values(90, 10000, false);
+    for (int at : {5, 35, 65}) values[static_cast<std::size_t>(at)] = kBracketsValue, values[static_cast<std::size_t>(at) + 1] = 0;
+    h.box.bank = h.box.scope = values;
+    std::map<std::string, int> answered;
+    h.link.mangle = [&](const std::string& request, std::string& bytes) {
+      if (request.rfind("s{99,", 0) != 0 && answered[request]++ == 0 && request == h.link.sent.front()) GarbleCount(bytes);
+    };
+    std::vector<std::string> records;
+    if (kind == Kind::CommandAfterStop) {
+      // Both answers to the first request come late, after the host's stop.
+      h.box.delay = [](const std::string& r) -> std::int64_t { return r.rfind("s{80,", 0) == 0 ? 2 * kBlockWaitMs + 50 : 1; };
+      h.link.onWait = [&] {
+        if (h.link.sent.size() == 2) h.link.stopped = true;
+      };
+      h.Download(false, 0, records);
+      h.link.onWait = nullptr;
+      EXPECT_TRUE(records.empty());
+      EXPECT_EQ(h.owed.Count(), 2u);
+      EXPECT_EQ(h.Command("s{99,7}"), "{7}\r\n");
+      continue;
+    }
+    if (kind == Kind::Scope) {
+      h.StartScopeRun();
+      EXPECT_EQ(h.ScopeReadOf(90, records), TransferStep::Done);
+      EXPECT_TRUE(Exact(records, values, ScopeRecordsRead(90), true, false));
+    } else {
+      EXPECT_EQ(h.Download(kind == Kind::Aster, 90, records), TransferStep::Done);
+      EXPECT_TRUE(Exact(records, values, 90, false, false));
+    }
+  }
+}
+
+// A box that trickles an answer, a byte within each horizon, holds no
+// request back beyond two horizons after the request it answers: neither a
+// text command after a download stopped while that answer is owed, nor the
+// next block's request while the answer to a repeat is awaited.
+TEST(BlockSchedule, ATrickledAnswerHoldsNothingPastTwoHorizons) {
+  for (bool command : {true, false}) {
+    SCOPED_TRACE(command ? "a text command" : "the next block");
+    Host h;
+    h.box.bank = Values(90, 10000, false);
+    std::vector<std::int64_t> firstAt;  // when s{80,4,0} went out, each time
+    std::int64_t heldAt = -1;           // when the request held back went out
+    const std::string held = command ? "s{99,7}" : "s{80,4,1}";
+    h.box.delay = [&](const std::string& r) -> std::int64_t {
+      if (r == "s{80,4,0}") firstAt.push_back(h.link.now);
+      if (r == held && heldAt < 0) heldAt = h.link.now;
+      if (r != "s{80,4,0}") return 1;
+      return command ? 2 * kBlockWaitMs + 50 : kBlockWaitMs + 50;
+    };
+    std::vector<std::string> records;
+    h.link.onWait = [&] {
+      if (command && !h.link.sent.empty()) h.link.stopped = true;
+      if (!command && !records.empty()) h.link.trickleMs = 300;  // the repeat's answer trickles
+    };
+    if (command) h.link.trickleMs = 300;
+    h.Download(false, 0, records);
+    h.link.onWait = nullptr;
+    if (command) h.Command(held);
+    ASSERT_FALSE(firstAt.empty());
+    ASSERT_GE(heldAt, 0);
+    EXPECT_LE(heldAt - firstAt.back(), 2 * kWait.horizonMs + kBlockWaitMs);
+    EXPECT_TRUE(Exact(records, h.box.bank, 90, false, true));
+  }
+}
+
 // The search: each seed draws a box (answers late by up to five block waits,
 // some lost), pieces of any size, and a run of downloads, scope reads and
 // text commands with host stops in random waits and idle gaps between them.
@@ -392,6 +490,20 @@ TEST(BlockSchedule, SeededSearchOverSchedules) {
       if (r.rfind("s{99,", 0) == 0) return pick(0, 20);  // text replies come at once
       if (chance(pLost)) return -1;
       return chance(pLate) ? pick(0, 5 * kBlockWaitMs) : pick(0, 10);
+    };
+    // The line: garbled counts, and values holding line ends and brackets
+    // (drawn apart, so the schedules above stay as they were).
+    std::mt19937 line(static_cast<std::uint32_t>(seed) ^ 0x5A5A5A5Au);
+    const auto linePick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(line); };
+    const double pGarbled = linePick(0, 2) == 0 ? 0.0 : linePick(1, 12) / 100.0;
+    h.link.mangle = [&](const std::string& r, std::string& bytes) {
+      if (r.rfind("s{99,", 0) != 0 && linePick(0, 999) < pGarbled * 1000) GarbleCount(bytes);
+    };
+    const auto sprinkle = [&](std::vector<std::int32_t> v) {
+      if (linePick(0, 1) == 0) return v;
+      for (std::size_t i = 0; i + 1 < v.size(); i += static_cast<std::size_t>(linePick(2, 40)))
+        v[i] = kBracketsValue, v[i + 1] = 0;
+      return v;
     };
     bool scopeRun = false;
     const int ops = pick(3, 8);
@@ -424,7 +536,7 @@ TEST(BlockSchedule, SeededSearchOverSchedules) {
       std::size_t all;
       if (!scope) {
         if (scopeRun) h.StopScopeRun(), scopeRun = false;
-        if (h.box.bank.empty() || chance(0.5)) h.box.bank = Values(pick(1, 120), base, steady);
+        if (h.box.bank.empty() || chance(0.5)) h.box.bank = sprinkle(Values(pick(1, 120), base, steady));
         const bool aster = kind >= 5;
         const int bankRecords = aster ? pick(1, static_cast<int>(h.box.bank.size())) : 0;
         all = aster ? static_cast<std::size_t>(bankRecords) : h.box.bank.size();
@@ -435,7 +547,7 @@ TEST(BlockSchedule, SeededSearchOverSchedules) {
         if (!scopeRun && !withoutRun) {
           h.StartScopeRun();
           scopeRun = true;
-          h.box.scope = Values(pick(2, 160), base, steady);
+          h.box.scope = sprinkle(Values(pick(2, 160), base, steady));
         }
         const int noOfData = static_cast<int>(h.box.scope.size());
         all = ScopeRecordsRead(noOfData);
@@ -450,6 +562,7 @@ TEST(BlockSchedule, SeededSearchOverSchedules) {
     // Once the link is quiet nothing carries over: a download from a prompt
     // box takes one request a block and gives the whole bank.
     h.link.onWait = nullptr;
+    h.link.mangle = nullptr;
     h.link.Idle(kWait.horizonMs + 200);
     if (scopeRun) h.StopScopeRun();
     h.box.delay = [](const std::string&) -> std::int64_t { return 1; };
@@ -463,3 +576,4 @@ TEST(BlockSchedule, SeededSearchOverSchedules) {
     if (HasFailure()) break;
   }
 }
+

@@ -32,6 +32,9 @@ std::string Feed(OwedAnswers& owed, const std::string& text, std::size_t n) {
 TEST(OwedAnswers, TakeEveryByteUntilEachAnswerCameWhole) {
   std::string badCheck = Sorn({1, 2, 3});
   badCheck[badCheck.size() - 4] ^= 0x55;
+  // A garbled count; its values hold a line end and then a bracket.
+  std::string garbled = Sorn({0x0D0A5B00, 0, 7});
+  garbled[5] = 'x';
   struct Case {
     const char* name;
     int owed;
@@ -44,7 +47,9 @@ TEST(OwedAnswers, TakeEveryByteUntilEachAnswerCameWhole) {
       {"noise and a line end before the block", 1, "\r\nxx" + Sorn({5}) + "{1}\r\n", "{1}\r\n", 0},
       {"two blocks, one still owed", 3, Sorn({1}) + Sorn({2}), "", 1},
       {"a block with a wrong check byte is an answer", 2, badCheck + Sorn({4}) + "[09]\r\n", "[09]\r\n", 0},
-      {"an unreadable block ends at its line end", 1, "[80,x5,garbage\r\n{0}\r\n", "{0}\r\n", 0},
+      {"a block that cannot be read is none", 1, "[80,x5,garbage\r\n" + Sorn({5}) + "{1}\r\n", "{1}\r\n", 0},
+      {"nor is a bracket among its values", 2, garbled + Sorn({5}) + "{1}\r\n", "", 1},
+      {"nor a text line", 1, "[1]\r\n[Pelmora SORN]\r\n" + Sorn({5}) + "{1}\r\n", "{1}\r\n", 0},
       {"half a block", 1, Sorn({1, 2, 3}).substr(0, 9), "", 1},
   };
   for (const Case& c : cases) {
@@ -78,4 +83,17 @@ TEST(OwedAnswers, ExpireAtTheHorizonOfTheRequestOrOfTheLastByte) {
   owed.Expire(241);
   EXPECT_TRUE(owed.Empty());
   EXPECT_EQ(Feed(owed, block.substr(5) + "{1}", 64), block.substr(5) + "{1}") << "its rest is nobody's";
+
+  // A box that trickles an answer, a byte within each horizon, holds no
+  // wait beyond two horizons after the request.
+  OwedAnswers trickled;
+  trickled.Add(BlockFormat::Aster, 0, 100);
+  std::int64_t now = 0;
+  for (std::size_t i = 0; i + 1 < block.size(); ++i, now += 90) {
+    Feed(trickled, block.substr(i, 1), 1);
+    trickled.Expire(now);
+    if (trickled.Empty()) break;
+  }
+  EXPECT_TRUE(trickled.Empty());
+  EXPECT_LE(now, 290);
 }

@@ -9,7 +9,8 @@
 //
 // Checks: a block is Good only when its check byte is the exclusive-or of its
 // value bytes (and, with that byte spoilt, the same bytes are not Good); its
-// values are its bytes / 10000; what a block consumed lies within the bytes;
+// values are its bytes / 10000; what a block (or an answer found past
+// brackets that start none) consumed lies within the bytes;
 // every record is numbers ended by ";", numbered in order, each value from a
 // good block; the transfer ends, owing no more answers than it can track.
 #include <algorithm>
@@ -33,8 +34,14 @@ using pel::fuzz::FuzzInput;
 constexpr std::size_t kRawSize = 1024;  // the link's raw byte buffer
 
 void CheckScan(std::span<const std::uint8_t> bytes, BlockFormat format) {
-  const DataBlock d = ScanDataBlock(bytes, format);
   using S = DataBlock::Status;
+  // An answer found is whole: where it ends is known.
+  std::size_t start = 0;
+  const DataBlock answer = FindAnswer(bytes, format, start);
+  PEL_FUZZ_CHECK(start <= bytes.size(), "a block start past the bytes");
+  if (answer.status != S::Incomplete)
+    PEL_FUZZ_CHECK(answer.consumed > 0 && answer.consumed <= bytes.size(), "an answer without its end");
+  const DataBlock d = ScanDataBlock(bytes, format);
   if (d.status != S::Good) {
     PEL_FUZZ_CHECK(d.values.empty(), "values of a block that is not good");
     if (d.status == S::Empty) PEL_FUZZ_CHECK(d.consumed > 0 && d.consumed <= bytes.size(), "empty block's end");
@@ -90,10 +97,13 @@ class Box final : public BlockLink {
   std::int64_t NowMs() override { return std::int64_t{waits_} * 5; }
 
  private:
-  // Counts the values of a good block among bytes that leave the buffer.
+  // Counts the values of a good block among bytes that leave the buffer
+  // (judged with the bytes after them: they may tell that a bracket before
+  // the block starts none).
   void Take(std::size_t count) {
-    const DataBlock d = ScanDataBlock(std::span<const std::uint8_t>(received_.data(), count), format_);
-    if (d.status == DataBlock::Status::Good) goodValues += d.values.size();
+    std::size_t start = 0;
+    const DataBlock d = FindAnswer(received_, format_, start);
+    if (d.status == DataBlock::Status::Good && d.consumed <= count) goodValues += d.values.size();
     received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(count));
   }
   FuzzInput& in_;
