@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,75 @@ TEST_F(HostEventsTest, ALinkLostAtAnyPumpIsToldOnceClosedSoARetryConnects) {
       EXPECT_EQ(p->RunningMode(), 0);
       if (HasFailure()) break;
     }
+  }
+}
+
+// A handler that throws in an event told as an exchange or a transfer ends
+// (held meanwhile, or the error 8 of a lost link closed there): that event
+// ends, the events after it still go out in order, the call returns what it
+// raised, and the component goes on (a lost link is closed and connects
+// again).
+TEST_F(HostEventsTest, AHandlerThatThrowsAsAnExchangeOrATransferEndsEndsOnlyItsEvent) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    int throwOn;
+    std::function<int()> run;
+    int result;
+    std::vector<int> errors;  // told, in order
+  };
+  const Case cases[] = {
+      {"errors of host code in a reply wait, then the call's own",
+       [this] {
+         ASSERT_NO_FATAL_FAILURE(Connect(kSorn));
+         rig.host->onPump = [this] {
+           rig.host->onPump = nullptr;
+           p->HighSpeedSetting(9, 1.0);    // 23: no such channel
+           p->HighSpeedSetting(1, 100.0);  // 24: too slow
+         };
+       },
+       23, [this] { return p->HighSpeedExplorer(); }, 22, {23, 24, 22}},
+      {"a link lost in a reply wait",
+       [this] {
+         ASSERT_NO_FATAL_FAILURE(ConnectTolemic());
+         rig.host->onPump = [this] {
+           rig.host->onPump = nullptr;
+           rig.worker->connected = false;
+           rig.worker->handlers.lost();
+         };
+       },
+       8, [this] { return p->GetCurrentValue().empty() ? 8 : -1; }, 8, {8}},
+      {"a link lost in a download",
+       [this] {
+         ASSERT_NO_FATAL_FAILURE(Connect(kAster));
+         ASSERT_NO_FATAL_FAILURE(AsterBank());
+         p->DataReceived([this](TPelmora&, const std::wstring&) { rig.serial->failWrites = true; });
+       },
+       8,
+       [this] {
+         p->LoadMemoryData(1, true);
+         return p->RunningMode();
+       },
+       -1, {8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ASSERT_NO_FATAL_FAILURE(c.setUp());
+    std::vector<int> told;
+    p->PelmoraError([&](TPelmora&, int n) {
+      told.push_back(n);
+      if (n == c.throwOn) throw std::runtime_error("host failed");
+    });
+    EXPECT_EQ(c.run(), c.result);
+    rig.host->onPump = nullptr;
+    EXPECT_EQ(told, c.errors);
+    rig.serial->failWrites = false;
+    if (c.errors.front() == 8) {
+      EXPECT_FALSE(p->PelmoraConnected());
+      EXPECT_EQ(p->InitializeComm(), 0) << "connects again";
+    }
+    EXPECT_EQ(p->RunningMode(), 0);
   }
 }
 
