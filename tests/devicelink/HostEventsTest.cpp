@@ -672,4 +672,76 @@ TEST_F(HostEventsTest, AHandlerThatThrowsAsAnExchangeOrATransferEndsEndsOnlyItsE
   }
 }
 
+// A connect whose search finds no interface, while the handler of a port's
+// error it told after the search connected (a retry once the port works):
+// there is an interface, so no "no interface" (1) is told and the connect
+// returns 0, the link up as the retry opened it.
+TEST_F(HostEventsTest, ARetryInTheHandlerOfAPortsErrorLeavesNoNoInterfaceError) {
+  Serve(kSorn);
+  rig.serial->failWrites = true;  // the port takes no command: 8
+  int retry = -1;
+  Watch(Event::Error, 8, [&](TPelmora& q) {
+    rig.serial->failWrites = false;
+    q.VCPort(3);
+    retry = q.InitializeComm();
+  });
+  EXPECT_EQ(p->InitializeComm(), 0);
+  EXPECT_EQ(retry, 0);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), 1), 0) << "no 'no interface'";
+  EXPECT_TRUE(p->PelmoraConnected());
+  EXPECT_EQ(p->RunningMode(), 0);
+  EXPECT_EQ(p->PelmoraType(), "Sorn II");
+}
+
+// A host timer whose call is refused as busy (an identification) while a
+// call pumps: its 22 is the timer's, and the call reports what it raised
+// itself. A connect whose link the timer also closed found the interface.
+TEST_F(HostEventsTest, ARefusedCallOfAHostTimerIsNotTheResultOfTheCallThatPumps) {
+  struct Case {
+    const char* name;
+    const char* model;  // null: the case connects
+    std::function<void()> setUp;
+    std::function<int(TPelmora&)> call;
+    bool closeToo;  // the timer also closes, once the link is up
+  };
+  const Case cases[] = {
+      {"HighSpeedExplorer", kAster,
+       [this] {
+         replies["s{80,10}"] = "{1,0}\r\n";
+         replies["s{80,11,1}"] = "{1,0,12,0,0,90}\r\n";
+       },
+       [](TPelmora& c) { return c.HighSpeedExplorer(); }, false},
+      {"HighSpeedSetting", kAster, [this] { replies["s{82,1,10}"] = "{1}\r\n"; },
+       [](TPelmora& c) { return c.HighSpeedSetting(1, 0.001); }, false},
+      {"HighSpeedExperiment stop", kQor,
+       [this] {
+         Capture();
+         ASSERT_EQ(p->HighSpeedExperiment(true, TxHighSpeedRunMode::CommandMode), 0);
+       },
+       [](TPelmora& c) { return c.HighSpeedExperiment(false, TxHighSpeedRunMode::CommandMode); }, false},
+      {"InitializeComm, closed by the timer", nullptr, [this] { Serve(kSorn); },
+       [](TPelmora& c) { return c.InitializeComm(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    if (c.model) {
+      ASSERT_NO_FATAL_FAILURE(Connect(c.model));
+    }
+    ASSERT_NO_FATAL_FAILURE(c.setUp());
+    errors.clear();
+    int timer = -1;
+    rig.host->onPump = [&] {
+      if (timer != -1 || !p->PelmoraConnected()) return;
+      timer = p->AutoSensorID();
+      if (c.closeToo) p->CloseComm();
+    };
+    EXPECT_EQ(c.call(*p), 0);
+    rig.host->onPump = nullptr;
+    EXPECT_EQ(timer, 22);
+    EXPECT_EQ(errors, std::vector<int>{22});
+    EXPECT_EQ(p->RunningMode(), c.closeToo ? -1 : 0);
+  }
+}
+
 }  // namespace
