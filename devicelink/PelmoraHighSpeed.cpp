@@ -81,10 +81,14 @@ int TPelmora::HighSpeedExperiment(bool pRun, TxHighSpeedRunMode pMode) {
       return 22;
     }
     const OwnErrors own(*this);
+    // A link lost in a send is closed there, and its close ends a capture
+    // with its StopExperiment: nothing more goes out, and it stays closed.
+    const auto closed = [this] { return F_.RunningMode == -1; };
     SendCommand("s{80,0}");
-    Host().PumpMessages();
-    SendCommand("s{80,0}");
-    SendCommand("s{80,0}");
+    if (!closed()) Host().PumpMessages();
+    if (!closed()) SendCommand("s{80,0}");
+    if (!closed()) SendCommand("s{80,0}");
+    if (closed()) return own.Last();
     F_.Run = false;
     F_.RunningMode = 0;
     F_.ExperimentMode = 0;

@@ -744,4 +744,44 @@ TEST_F(HostEventsTest, ARefusedCallOfAHostTimerIsNotTheResultOfTheCallThatPumps)
   }
 }
 
+// A link lost in a send of a stop (a run's, a capture's) is closed there:
+// the stop reports it (8, told once), sends nothing more, leaves the link
+// closed (RunningMode -1, so a start refuses with 6) and StopExperiment is
+// told once.
+TEST_F(HostEventsTest, ALinkLostInAStopsSendLeavesItClosed) {
+  struct Case {
+    const char* name;
+    const char* model;
+    std::function<void()> start;
+    std::function<int(TPelmora&)> stop;
+  };
+  const Case cases[] = {
+      {"a run's stop", kAster, [this] { ASSERT_EQ(p->Pelmora(true), 0); },
+       [](TPelmora& c) { return c.Pelmora(false); }},
+      {"a capture's stop", kQor,
+       [this] {
+         Capture();
+         ASSERT_EQ(p->HighSpeedExperiment(true, TxHighSpeedRunMode::CommandMode), 0);
+       },
+       [](TPelmora& c) { return c.HighSpeedExperiment(false, TxHighSpeedRunMode::CommandMode); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ASSERT_NO_FATAL_FAILURE(Connect(c.model));
+    ASSERT_NO_FATAL_FAILURE(c.start());
+    int stops = 0;
+    p->StopExperiment([&](TPelmora&) { ++stops; });
+    errors.clear();
+    rig.serial->failWrites = true;
+    EXPECT_EQ(c.stop(*p), 8);
+    EXPECT_EQ(errors, std::vector<int>{8});
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(p->PelmoraConnected());
+    EXPECT_EQ(p->RunningMode(), -1);
+    rig.serial->failWrites = false;
+    EXPECT_EQ(p->Pelmora(true), 6);
+  }
+}
+
 }  // namespace
