@@ -268,7 +268,7 @@ LinkIO::Exchange::Exchange(LinkIO& l) : l_(l), frame_(l) { ++l_.exchangeDepth_; 
 
 LinkIO::Exchange::~Exchange() {
   if (--l_.exchangeDepth_ > 0) return;
-  l_.RunPendingClose();
+  l_.RunPendingCloseAtEnd();
   l_.RaiseHeldEvents();
   // frame_ goes last: the component may end here.
 }
@@ -277,13 +277,22 @@ LinkIO::Transfer::Transfer(LinkIO& l) : l_(l), frame_(l) { ++l_.transferDepth_; 
 
 LinkIO::Transfer::~Transfer() {
   --l_.transferDepth_;
-  l_.RunPendingClose();
+  l_.RunPendingCloseAtEnd();
   // frame_ goes last: the component may end here.
 }
 
 void LinkIO::RunPendingClose() {
   if (!closePending_ || CloseWaits() || Released()) return;
   self().CloseCommNow();  // clears closePending_
+}
+
+void LinkIO::RunPendingCloseAtEnd() noexcept {
+  // The close is done before its error 8 goes out; a handler of that which
+  // throws has no caller left to take it (this runs as a marker unwinds).
+  try {
+    RunPendingClose();
+  } catch (...) {
+  }
 }
 
 namespace {

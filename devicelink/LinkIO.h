@@ -114,8 +114,12 @@ class LinkIO : public LinkLifetime, protected LinkCore {
   // none runs (a close asked for during a close is that close).
   bool CloseWaits() const { return LinkBusy(); }
   void RunPendingClose();
-  // Raises the events held while an exchange was marked, in order.
-  void RaiseHeldEvents();
+  // The same as an exchange or a transfer ends: what host code it runs
+  // throws goes no further.
+  void RunPendingCloseAtEnd() noexcept;
+  // Raises the events held while an exchange was marked, in order, as the
+  // outermost one ends: a handler that throws ends its own event only.
+  void RaiseHeldEvents() noexcept;
 
   void Dispatch(std::size_t serialCount, bool fromSocket);
   // Pumps and polls in passes of stepMs until the received text holds a

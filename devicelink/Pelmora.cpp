@@ -424,21 +424,25 @@ void TPelmora::FireStopExperiment() {
   handler(*this);
 }
 
-void pel::link::LinkIO::RaiseHeldEvents() {
+void pel::link::LinkIO::RaiseHeldEvents() noexcept {
   Frame frame(*this);
   // One at a time from the front: a handler may open an exchange of its own,
-  // whose end raises the rest.
+  // whose end raises the rest. This runs as an exchange unwinds, so what a
+  // handler throws stops here, and the events after it still go out.
   while (!heldEvents_.empty() && !InExchange()) {
     const HeldEvent e = heldEvents_.front();
     heldEvents_.erase(heldEvents_.begin());
     if (Released()) continue;
-    switch (e.kind) {
-      case HeldEvent::Kind::Error:
-        F_.ErrorNumber = e.number;  // the handler reads the number it is told
-        self().CallErrorHandler(e.number);
-        break;
-      case HeldEvent::Kind::Start: self().FireStartExperiment(); break;
-      case HeldEvent::Kind::Stop: self().FireStopExperiment(); break;
+    try {
+      switch (e.kind) {
+        case HeldEvent::Kind::Error:
+          F_.ErrorNumber = e.number;  // the handler reads the number it is told
+          self().CallErrorHandler(e.number);
+          break;
+        case HeldEvent::Kind::Start: self().FireStartExperiment(); break;
+        case HeldEvent::Kind::Stop: self().FireStopExperiment(); break;
+      }
+    } catch (...) {
     }
   }
 }

@@ -60,7 +60,9 @@ int TPelmora::InitializeComm() {
   }
   // The search, its replies and the product query are one exchange; it ends
   // before the identification and before "no interface" is raised (below).
-  const int losses = linkLosses_;
+  // What the connect raised itself (8 when the link it found was lost), not
+  // what host code in its pumps did.
+  const OwnErrors own(*this);
   std::optional<Exchange> exchange;
   exchange.emplace(*this);
   auto& s = State();
@@ -237,8 +239,8 @@ int TPelmora::InitializeComm() {
     exchange.reset();
     // That close ended this connect (a handler of its 8 may have connected
     // anew: that link is the handler's).
-    if (closeAsked) return linkLosses_ != losses ? 8 : F_.ErrorNumber;
-    if (!F_.PelmoraConnected || Released() || !hooks_.autoSensorId) return F_.ErrorNumber;
+    if (closeAsked) return own.Last();
+    if (!F_.PelmoraConnected || Released() || !hooks_.autoSensorId) return own.Last();
     // An error of a port tried before stays until the sensor identification
     // clears it: the connect returns what that raised itself.
     const OwnErrors identification(*this);
@@ -252,6 +254,9 @@ int TPelmora::InitializeComm() {
   // its own, and what that leaves (a link it opened, its own error) is what
   // this call returns.
   exchange.reset();
+  // A handler of an error held meanwhile (a port tried before) connected:
+  // there is an interface, and its link is up.
+  if (F_.PelmoraConnected) return 0;
   RaiseDeviceError(1);
   return F_.ErrorNumber;
 }

@@ -47,6 +47,8 @@ int TPelmora::HighSpeedSetting(int pCH, double pSpeed) {
     RaiseDeviceError(22);
     return 22;
   }
+  // Its result is what it raised itself, not what host code in its pumps did.
+  const OwnErrors own(*this);
   Exchange guard(*this);
   s.receive.frameMode = false;
   s.highSpeed.channel = pCH;
@@ -57,7 +59,7 @@ int TPelmora::HighSpeedSetting(int pCH, double pSpeed) {
   const std::string reply = CollectReply(30, 10);
   const char* ack = s.modelState == model::Aster ? "{1}" : "[09]";
   if (reply.find(ack) == std::string::npos) RaiseDeviceError(26);
-  return F_.ErrorNumber;
+  return own.Last();
 }
 
 int TPelmora::HighSpeedExperiment(bool pRun, TxHighSpeedRunMode pMode) {
@@ -78,15 +80,20 @@ int TPelmora::HighSpeedExperiment(bool pRun, TxHighSpeedRunMode pMode) {
       RaiseDeviceError(22);
       return 22;
     }
+    const OwnErrors own(*this);
+    // A link lost in a send is closed there, and its close ends a capture
+    // with its StopExperiment: nothing more goes out, and it stays closed.
+    const auto closed = [this] { return F_.RunningMode == -1; };
     SendCommand("s{80,0}");
-    Host().PumpMessages();
-    SendCommand("s{80,0}");
-    SendCommand("s{80,0}");
+    if (!closed()) Host().PumpMessages();
+    if (!closed()) SendCommand("s{80,0}");
+    if (!closed()) SendCommand("s{80,0}");
+    if (closed()) return own.Last();
     F_.Run = false;
     F_.RunningMode = 0;
     F_.ExperimentMode = 0;
     s.receive.frameMode = false;
-    const int result = F_.ErrorNumber;  // 0, or 8 of a send
+    const int result = own.Last();  // 0, or 8 of a send (not host code's in its pumps)
     FireStopExperiment();
     if (!Released()) Host().PumpMessages();
     return result;
@@ -161,6 +168,8 @@ int TPelmora::HighSpeedExplorer() {
     RaiseDeviceError(22);
     return 22;
   }
+  // Its result is what it raised itself, not what host code in its pumps did.
+  const OwnErrors own(*this);
   Exchange guard(*this);
   const bool aster = s.modelState == model::Aster;
   s.receive.frameMode = false;
@@ -185,7 +194,7 @@ int TPelmora::HighSpeedExplorer() {
   }
   s.highSpeed.directory = dir;
   F_.MemoryTotalIndex = dir.MemoryTotalIndex;
-  return F_.ErrorNumber;
+  return own.Last();
 }
 
 void TPelmora::ReadAsterDirectory(rec::BankDirectory& dir, const std::string& flagReply) {

@@ -112,23 +112,26 @@ void TPelmora::HaltAcquisition() {
   try {
     if (model::IsBox(s.modelState)) {
       SendStopCommand();
-      if (F_.RunningMode == 6) {
-        F_.Run = false;
-        F_.RunningMode = 0;
-        F_.ExperimentMode = 0;
+      // A link lost in that send has been closed: nothing more goes out.
+      if (F_.RunningMode != -1) {
+        if (F_.RunningMode == 6) {
+          F_.Run = false;
+          F_.RunningMode = 0;
+          F_.ExperimentMode = 0;
+          s.receive.frameMode = false;
+          s.receive.binary = false;
+        }
+        FlushInput();
+        SendOutputLine(0);  // all lines off; like OutputLine, it clears ErrorNumber
         s.receive.frameMode = false;
-        s.receive.binary = false;
       }
-      FlushInput();
-      SendOutputLine(0);  // all lines off; like OutputLine, it clears ErrorNumber
-      s.receive.frameMode = false;
     } else if (s.modelState == model::Usb) {
       if (runs_.stopUsbSensors) runs_.stopUsbSensors(*this);
     }
   } catch (...) {
   }
   F_.ExperimentMode = 0;
-  F_.RunningMode = 0;
+  if (F_.RunningMode != -1) F_.RunningMode = 0;  // a link closed meanwhile stays closed
   F_.Run = false;
   FireStopExperiment();
   if (!Released()) Host().PumpMessages();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,187 @@ TEST_F(HostEventsTest, ALinkLostAtAnyPumpIsToldOnceClosedSoARetryConnects) {
       EXPECT_EQ(p->RunningMode(), 0);
       if (HasFailure()) break;
     }
+  }
+}
+
+// A handler that throws in an event told as an exchange or a transfer ends
+// (held meanwhile, or the error 8 of a lost link closed there): that event
+// ends, the events after it still go out in order, the call returns what it
+// raised, and the component goes on (a lost link is closed and connects
+// again).
+TEST_F(HostEventsTest, AHandlerThatThrowsAsAnExchangeOrATransferEndsEndsOnlyItsEvent) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    int throwOn;
+    std::function<int()> run;
+    int result;
+    std::vector<int> errors;  // told, in order
+  };
+  const Case cases[] = {
+      {"errors of host code in a reply wait, then the call's own",
+       [this] {
+         ASSERT_NO_FATAL_FAILURE(Connect(kSorn));
+         rig.host->onPump = [this] {
+           rig.host->onPump = nullptr;
+           p->HighSpeedSetting(9, 1.0);    // 23: no such channel
+           p->HighSpeedSetting(1, 100.0);  // 24: too slow
+         };
+       },
+       23, [this] { return p->HighSpeedExplorer(); }, 22, {23, 24, 22}},
+      {"a link lost in a reply wait",
+       [this] {
+         ASSERT_NO_FATAL_FAILURE(ConnectTolemic());
+         rig.host->onPump = [this] {
+           rig.host->onPump = nullptr;
+           rig.worker->connected = false;
+           rig.worker->handlers.lost();
+         };
+       },
+       8, [this] { return p->GetCurrentValue().empty() ? 8 : -1; }, 8, {8}},
+      {"a link lost in a download",
+       [this] {
+         ASSERT_NO_FATAL_FAILURE(Connect(kAster));
+         ASSERT_NO_FATAL_FAILURE(AsterBank());
+         p->DataReceived([this](TPelmora&, const std::wstring&) { rig.serial->failWrites = true; });
+       },
+       8,
+       [this] {
+         p->LoadMemoryData(1, true);
+         return p->RunningMode();
+       },
+       -1, {8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ASSERT_NO_FATAL_FAILURE(c.setUp());
+    std::vector<int> told;
+    p->PelmoraError([&](TPelmora&, int n) {
+      told.push_back(n);
+      if (n == c.throwOn) throw std::runtime_error("host failed");
+    });
+    EXPECT_EQ(c.run(), c.result);
+    rig.host->onPump = nullptr;
+    EXPECT_EQ(told, c.errors);
+    rig.serial->failWrites = false;
+    if (c.errors.front() == 8) {
+      EXPECT_FALSE(p->PelmoraConnected());
+      EXPECT_EQ(p->InitializeComm(), 0) << "connects again";
+    }
+    EXPECT_EQ(p->RunningMode(), 0);
+  }
+}
+
+// A connect whose search finds no interface, while the handler of a port's
+// error it told after the search connected (a retry once the port works):
+// there is an interface, so no "no interface" (1) is told and the connect
+// returns 0, the link up as the retry opened it.
+TEST_F(HostEventsTest, ARetryInTheHandlerOfAPortsErrorLeavesNoNoInterfaceError) {
+  Serve(kSorn);
+  rig.serial->failWrites = true;  // the port takes no command: 8
+  int retry = -1;
+  Watch(Event::Error, 8, [&](TPelmora& q) {
+    rig.serial->failWrites = false;
+    q.VCPort(3);
+    retry = q.InitializeComm();
+  });
+  EXPECT_EQ(p->InitializeComm(), 0);
+  EXPECT_EQ(retry, 0);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), 1), 0) << "no 'no interface'";
+  EXPECT_TRUE(p->PelmoraConnected());
+  EXPECT_EQ(p->RunningMode(), 0);
+  EXPECT_EQ(p->PelmoraType(), "Sorn II");
+}
+
+// A host timer whose call is refused as busy (an identification) while a
+// call pumps: its 22 is the timer's, and the call reports what it raised
+// itself. A connect whose link the timer also closed found the interface.
+TEST_F(HostEventsTest, ARefusedCallOfAHostTimerIsNotTheResultOfTheCallThatPumps) {
+  struct Case {
+    const char* name;
+    const char* model;  // null: the case connects
+    std::function<void()> setUp;
+    std::function<int(TPelmora&)> call;
+    bool closeToo;  // the timer also closes, once the link is up
+  };
+  const Case cases[] = {
+      {"HighSpeedExplorer", kAster,
+       [this] {
+         replies["s{80,10}"] = "{1,0}\r\n";
+         replies["s{80,11,1}"] = "{1,0,12,0,0,90}\r\n";
+       },
+       [](TPelmora& c) { return c.HighSpeedExplorer(); }, false},
+      {"HighSpeedSetting", kAster, [this] { replies["s{82,1,10}"] = "{1}\r\n"; },
+       [](TPelmora& c) { return c.HighSpeedSetting(1, 0.001); }, false},
+      {"HighSpeedExperiment stop", kQor,
+       [this] {
+         Capture();
+         ASSERT_EQ(p->HighSpeedExperiment(true, TxHighSpeedRunMode::CommandMode), 0);
+       },
+       [](TPelmora& c) { return c.HighSpeedExperiment(false, TxHighSpeedRunMode::CommandMode); }, false},
+      {"InitializeComm, closed by the timer", nullptr, [this] { Serve(kSorn); },
+       [](TPelmora& c) { return c.InitializeComm(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    if (c.model) {
+      ASSERT_NO_FATAL_FAILURE(Connect(c.model));
+    }
+    ASSERT_NO_FATAL_FAILURE(c.setUp());
+    errors.clear();
+    int timer = -1;
+    rig.host->onPump = [&] {
+      if (timer != -1 || !p->PelmoraConnected()) return;
+      timer = p->AutoSensorID();
+      if (c.closeToo) p->CloseComm();
+    };
+    EXPECT_EQ(c.call(*p), 0);
+    rig.host->onPump = nullptr;
+    EXPECT_EQ(timer, 22);
+    EXPECT_EQ(errors, std::vector<int>{22});
+    EXPECT_EQ(p->RunningMode(), c.closeToo ? -1 : 0);
+  }
+}
+
+// A link lost in a send of a stop (a run's, a capture's) is closed there:
+// the stop reports it (8, told once), sends nothing more, leaves the link
+// closed (RunningMode -1, so a start refuses with 6) and StopExperiment is
+// told once.
+TEST_F(HostEventsTest, ALinkLostInAStopsSendLeavesItClosed) {
+  struct Case {
+    const char* name;
+    const char* model;
+    std::function<void()> start;
+    std::function<int(TPelmora&)> stop;
+  };
+  const Case cases[] = {
+      {"a run's stop", kAster, [this] { ASSERT_EQ(p->Pelmora(true), 0); },
+       [](TPelmora& c) { return c.Pelmora(false); }},
+      {"a capture's stop", kQor,
+       [this] {
+         Capture();
+         ASSERT_EQ(p->HighSpeedExperiment(true, TxHighSpeedRunMode::CommandMode), 0);
+       },
+       [](TPelmora& c) { return c.HighSpeedExperiment(false, TxHighSpeedRunMode::CommandMode); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ASSERT_NO_FATAL_FAILURE(Connect(c.model));
+    ASSERT_NO_FATAL_FAILURE(c.start());
+    int stops = 0;
+    p->StopExperiment([&](TPelmora&) { ++stops; });
+    errors.clear();
+    rig.serial->failWrites = true;
+    EXPECT_EQ(c.stop(*p), 8);
+    EXPECT_EQ(errors, std::vector<int>{8});
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(p->PelmoraConnected());
+    EXPECT_EQ(p->RunningMode(), -1);
+    rig.serial->failWrites = false;
+    EXPECT_EQ(p->Pelmora(true), 6);
   }
 }
 
