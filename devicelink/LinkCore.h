@@ -14,6 +14,7 @@
 #include "devicelink/OutputsLink.h"
 #include "devicelink/PelmoraFields.h"
 #include "devicelink/RunParts.h"
+#include "platform/HandOver.h"
 
 namespace pel {
 class Timer;
@@ -64,16 +65,23 @@ class LinkCore {
 
  protected:
   // Counts host code on the main thread's stack while it runs (an event's
-  // handler, a wait that services the host's messages).
+  // handler, a wait that services the host's messages). The count is the
+  // main thread's: on another thread (a stop from a USB polling thread's
+  // handler) it is left alone.
   class InHostCode {
    public:
-    explicit InHostCode(LinkCore& l) : depth_(l.hostDepth_) { ++depth_; }
-    ~InHostCode() { --depth_; }
+    explicit InHostCode(LinkCore& l)
+        : depth_(pel::HandOver::instance().onMainThread() ? &l.hostDepth_ : nullptr) {
+      if (depth_) ++*depth_;
+    }
+    ~InHostCode() {
+      if (depth_) --*depth_;
+    }
     InHostCode(const InHostCode&) = delete;
     InHostCode& operator=(const InHostCode&) = delete;
 
    private:
-    int& depth_;
+    int* depth_;
   };
   // Called by RaiseDeviceError: n is the error of every call at this depth.
   void NoteOwnError(int n) {

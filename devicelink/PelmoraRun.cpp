@@ -102,37 +102,42 @@ void TPelmora::HaltAcquisition() {
     h->listed = true;
     runs_.recent.Append(h->record);
   }
-  struct Stopping {
-    bool& flag;
-    const bool was;
-    explicit Stopping(bool& f) : flag(f), was(f) { flag = true; }
-    ~Stopping() { flag = was; }
-  } stopping(runs_.stopping);
-  auto& s = State();
-  try {
-    if (model::IsBox(s.modelState)) {
-      SendStopCommand();
-      // A link lost in that send has been closed: nothing more goes out.
-      if (F_.RunningMode != -1) {
-        if (F_.RunningMode == 6) {
-          F_.Run = false;
-          F_.RunningMode = 0;
-          F_.ExperimentMode = 0;
+  {
+    // Its waits run host code: a stop asked for there is this one. Over once
+    // the run has ended, so StopExperiment's handler may start and stop the
+    // next.
+    struct Stopping {
+      bool& flag;
+      const bool was;
+      explicit Stopping(bool& f) : flag(f), was(f) { flag = true; }
+      ~Stopping() { flag = was; }
+    } stopping(runs_.stopping);
+    auto& s = State();
+    try {
+      if (model::IsBox(s.modelState)) {
+        SendStopCommand();
+        // A link lost in that send has been closed: nothing more goes out.
+        if (F_.RunningMode != -1) {
+          if (F_.RunningMode == 6) {
+            F_.Run = false;
+            F_.RunningMode = 0;
+            F_.ExperimentMode = 0;
+            s.receive.frameMode = false;
+            s.receive.binary = false;
+          }
+          FlushInput();
+          SendOutputLine(0);  // all lines off; like OutputLine, it clears ErrorNumber
           s.receive.frameMode = false;
-          s.receive.binary = false;
         }
-        FlushInput();
-        SendOutputLine(0);  // all lines off; like OutputLine, it clears ErrorNumber
-        s.receive.frameMode = false;
+      } else if (s.modelState == model::Usb) {
+        if (runs_.stopUsbSensors) runs_.stopUsbSensors(*this);
       }
-    } else if (s.modelState == model::Usb) {
-      if (runs_.stopUsbSensors) runs_.stopUsbSensors(*this);
+    } catch (...) {
     }
-  } catch (...) {
+    F_.ExperimentMode = 0;
+    if (F_.RunningMode != -1) F_.RunningMode = 0;  // a link closed meanwhile stays closed
+    F_.Run = false;
   }
-  F_.ExperimentMode = 0;
-  if (F_.RunningMode != -1) F_.RunningMode = 0;  // a link closed meanwhile stays closed
-  F_.Run = false;
   FireStopExperiment();
   if (!Released()) Host().PumpMessages();
 }

@@ -464,6 +464,25 @@ TEST_F(PelmoraRunTest, ARecordIsListedInItsOwnRunsListOnly) {
   }
 }
 
+// The next cycle run from StopExperiment is a run of its own: a stop asked
+// for from there ends it.
+TEST_F(PelmoraRunTest, ARunStartedFromStopExperimentCanBeStoppedThere) {
+  ConnectBox("{Pelmora ASTER}");
+  Active({0});
+  int cycles = 0;
+  p->StopExperiment([&](TPelmora& t) {
+    ++stops;
+    if (++cycles != 1) return;
+    EXPECT_EQ(t.Pelmora(true), 0);
+    EXPECT_EQ(t.RunningMode(), 1);
+    t.Pelmora(false);
+  });
+  ASSERT_EQ(p->Pelmora(true), 0);
+  p->Pelmora(false);
+  EXPECT_EQ(p->RunningMode(), 0);
+  EXPECT_EQ(stops, 2);
+}
+
 // A handler that pumps the host's messages may let the next input in: its
 // frames are taken once the frame being parsed is done, so records come one
 // after the other, in order, each listed in turn.
