@@ -92,20 +92,27 @@ LRESULT PESGraph::OnCreate(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void PESGraph::SetBounds(int left, int top, int width, int height) {
+  const RECT before = bounds_;
   if (!hwnd_) {
     bounds_ = RECT{left, top, left + width, top + height};
-    return;
+  } else {
+    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+    bounds_ = r;
   }
-  SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT r{};
-  GetWindowRect(hwnd_, &r);
-  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
-  bounds_ = r;
+  if (!EqualRect(&before, &bounds_)) LayOutParent();
 }
 
 void PESGraph::Visible(bool v) {
+  const bool changed = visible_ != v;
   visible_ = v;
-  if (hwnd_) ShowWindow(hwnd_, v ? SW_SHOW : SW_HIDE);
+  if (!hwnd_) return;
+  // Hidden before the others take its room; placed before it shows.
+  if (!v) ShowWindow(hwnd_, SW_HIDE);
+  if (changed) LayOutParent();
+  if (v) ShowWindow(hwnd_, SW_SHOW);
 }
 
 void PESGraph::TabStop(bool v) {

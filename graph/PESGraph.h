@@ -88,7 +88,8 @@ class PESGraph final : public pel::DragControl {
   ~PESGraph();
 
   // ---- window framework ----
-  // Makes the control's window as a child of parent (once); null is ignored.
+  // Makes the control's window as a child of parent while it has none (so
+  // again, under any parent, once its window went); null is ignored.
   void Parent(HWND parent);
   HWND Parent() const { return parent_; }
   HWND Handle() const { return hwnd_; }
@@ -124,7 +125,9 @@ class PESGraph final : public pel::DragControl {
   bool BeginDrag();
   bool Dragging() const { return pel::Dragging(*this); }
   // Docks the control in its parent's client area, also as the parent
-  // resizes; the parent's aligned controls share it (PESGraphAlign.cpp).
+  // resizes; the parent's visible aligned controls share it, and showing,
+  // hiding, moving, sizing or aligning one of them lays them out again
+  // (PESGraphAlign.cpp).
   TAlign Align() const { return align_; }
   void Align(TAlign v);
   // The window's context help id (WM_HELP carries it).
@@ -229,6 +232,9 @@ class PESGraph final : public pel::DragControl {
   void ApplyFrameworkProperties();
   // Out of the parent's aligned controls, whose layout then closes the gap.
   void LeaveParentDock();
+  // Lays out the aligned controls of the parent whose list holds this one,
+  // this one first among equals; nothing when it is in none.
+  void LayOutParent();
   void UpdateHint();
   bool SetCursorOver();
   // A cursor number's cursor; false for the window's own.

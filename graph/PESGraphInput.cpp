@@ -32,6 +32,8 @@ LRESULT CALLBACK PESGraph::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     pel::DetachDragControl(hwnd, *self);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
+    // A window made again may have another parent: this one's list lets go.
+    self->LeaveParentDock();
     return DefWindowProcW(hwnd, msg, wp, lp);
   }
   return self->HandleMessage(msg, wp, lp);

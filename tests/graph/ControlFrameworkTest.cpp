@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -17,7 +19,7 @@ namespace {
 // A host of its own, so that resizing it and adding windows to it leaves the
 // shared host alone.
 struct OwnHost {
-  OwnHost() : hwnd(MakeHostWindow(420, 320)) {}
+  explicit OwnHost(int width = 420, int height = 320) : hwnd(MakeHostWindow(width, height)) {}
   ~OwnHost() {
     DestroyWindow(hwnd);
     Pump();
@@ -26,6 +28,10 @@ struct OwnHost {
     RECT r{};
     GetClientRect(hwnd, &r);
     return r;
+  }
+  void Resize(int width, int height) const {
+    SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
   }
   HWND hwnd;
 };
@@ -177,6 +183,285 @@ TEST(GraphFramework, AlignedControlsShareTheirParentUntilOneGoes) {
   SetWindowPos(host.hwnd, nullptr, 0, 0, 420, 320, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
   EXPECT_TRUE(Same(BoundsIn(client->Handle()), host.Client())) << "after another resize";
+}
+
+// A control of width x height, aligned and then given its window on parent.
+std::unique_ptr<PESGraph> Aligned(HWND parent, TAlign align, int width = 200, int height = 120) {
+  auto g = std::make_unique<PESGraph>(RecordingEngine::Api());
+  g->SetBounds(30, 40, width, height);
+  g->Align(align);
+  g->Parent(parent);
+  Pump();
+  return g;
+}
+
+bool Fills(const PESGraph& g, const OwnHost& host) { return Same(BoundsIn(g.Handle()), host.Client()); }
+
+// Where each control is expected in a client area c; a control without a
+// place is expected hidden.
+struct Placed {
+  const PESGraph* control;
+  RECT (*place)(const RECT& c);
+};
+
+void ExpectPlaces(const OwnHost& host, std::initializer_list<Placed> placed) {
+  const RECT c = host.Client();
+  int n = 0;
+  for (const Placed& p : placed) {
+    SCOPED_TRACE("control " + std::to_string(n++));
+    if (!p.place) {
+      EXPECT_FALSE(IsWindowVisible(p.control->Handle()));
+      continue;
+    }
+    EXPECT_TRUE(IsWindowVisible(p.control->Handle()));
+    const RECT want = p.place(c), got = BoundsIn(p.control->Handle());
+    EXPECT_TRUE(Same(got, want)) << "at " << got.left << "," << got.top << "," << got.right << "," << got.bottom
+                                 << ", expected " << want.left << "," << want.top << "," << want.right << ","
+                                 << want.bottom;
+  }
+}
+
+// A hidden aligned control takes no room, also when the parent is resized;
+// shown again it takes its place back, before the controls of its
+// alignment that were below it. Among the top ones, the nearer the top goes
+// first.
+TEST(GraphFramework, AHiddenAlignedControlTakesNoRoomAndShownAgainTakesItsPlaceBack) {
+  OwnHost host;
+  RecordingEngine engine;
+  auto top1 = Aligned(host.hwnd, TAlign::Top, 200, 120);
+  auto top2 = Aligned(host.hwnd, TAlign::Top, 200, 60);
+  auto client = Aligned(host.hwnd, TAlign::Client);
+  using P = RECT (*)(const RECT&);
+  const P at0h120 = [](const RECT& c) { return RECT{0, 0, c.right, 120}; };
+  const P at0h60 = [](const RECT& c) { return RECT{0, 0, c.right, 60}; };
+  const P at120h60 = [](const RECT& c) { return RECT{0, 120, c.right, 180}; };
+  const P at60h120 = [](const RECT& c) { return RECT{0, 60, c.right, 180}; };
+  const P clientFrom180 = [](const RECT& c) { return RECT{0, 180, c.right, c.bottom}; };
+  const P clientFrom120 = [](const RECT& c) { return RECT{0, 120, c.right, c.bottom}; };
+  const P clientFrom60 = [](const RECT& c) { return RECT{0, 60, c.right, c.bottom}; };
+  const P clientFrom0 = [](const RECT& c) { return RECT{0, 0, c.right, c.bottom}; };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    P top1, top2, client;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, at0h120, at120h60, clientFrom180},
+      {"first top hidden", [&] { top1->Visible(false); }, nullptr, at0h60, clientFrom60},
+      {"parent resized", [&] { host.Resize(380, 290); }, nullptr, at0h60, clientFrom60},
+      {"first top shown", [&] { top1->Visible(true); }, at0h120, at120h60, clientFrom180},
+      {"second top hidden", [&] { top2->Visible(false); }, at0h120, nullptr, clientFrom120},
+      {"parent resized back", [&] { host.Resize(420, 320); }, at0h120, nullptr, clientFrom120},
+      {"second top shown", [&] { top2->Visible(true); }, at0h120, at120h60, clientFrom180},
+      {"both tops hidden",
+       [&] {
+         top1->Visible(false);
+         top2->Visible(false);
+       },
+       nullptr, nullptr, clientFrom0},
+      {"second top shown alone", [&] { top2->Visible(true); }, nullptr, at0h60, clientFrom60},
+      {"first top shown again", [&] { top1->Visible(true); }, at0h120, at120h60, clientFrom180},
+      {"hidden twice, shown once",
+       [&] {
+         top1->Visible(false);
+         top1->Visible(false);
+         top1->Visible(true);
+       },
+       at0h120, at120h60, clientFrom180},
+      {"second top moved to the top", [&] { top2->Top(0); }, at60h120, at0h60, clientFrom180},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    Pump();
+    ExpectPlaces(host, {{top1.get(), s.top1}, {top2.get(), s.top2}, {client.get(), s.client}});
+  }
+}
+
+// Sizing or moving an aligned control lays its parent out again: the others
+// give or take the room, and the control keeps only the size across its
+// edge.
+TEST(GraphFramework, SizingAnAlignedControlLaysItsParentOutAgain) {
+  OwnHost host(500, 400);
+  RecordingEngine engine;
+  auto top = Aligned(host.hwnd, TAlign::Top, 200, 120);
+  auto bottom = Aligned(host.hwnd, TAlign::Bottom, 200, 60);
+  auto left = Aligned(host.hwnd, TAlign::Left, 100, 120);
+  auto client = Aligned(host.hwnd, TAlign::Client);
+  using P = RECT (*)(const RECT&);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    P top, bottom, left, client;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, [](const RECT& c) { return RECT{0, 0, c.right, 120}; },
+       [](const RECT& c) { return RECT{0, c.bottom - 60, c.right, c.bottom}; },
+       [](const RECT& c) { return RECT{0, 120, 100, c.bottom - 60}; },
+       [](const RECT& c) { return RECT{100, 120, c.right, c.bottom - 60}; }},
+      {"top made taller", [&] { top->Height(150); }, [](const RECT& c) { return RECT{0, 0, c.right, 150}; },
+       [](const RECT& c) { return RECT{0, c.bottom - 60, c.right, c.bottom}; },
+       [](const RECT& c) { return RECT{0, 150, 100, c.bottom - 60}; },
+       [](const RECT& c) { return RECT{100, 150, c.right, c.bottom - 60}; }},
+      {"bottom moved and sized", [&] { bottom->SetBounds(5, 5, 10, 80); },
+       [](const RECT& c) { return RECT{0, 0, c.right, 150}; },
+       [](const RECT& c) { return RECT{0, c.bottom - 80, c.right, c.bottom}; },
+       [](const RECT& c) { return RECT{0, 150, 100, c.bottom - 80}; },
+       [](const RECT& c) { return RECT{100, 150, c.right, c.bottom - 80}; }},
+      {"left made wider", [&] { left->Width(140); }, [](const RECT& c) { return RECT{0, 0, c.right, 150}; },
+       [](const RECT& c) { return RECT{0, c.bottom - 80, c.right, c.bottom}; },
+       [](const RECT& c) { return RECT{0, 150, 140, c.bottom - 80}; },
+       [](const RECT& c) { return RECT{140, 150, c.right, c.bottom - 80}; }},
+      {"top narrowed, client sized: both stretched back",
+       [&] {
+         top->Width(80);
+         client->SetBounds(0, 0, 60, 60);
+       },
+       [](const RECT& c) { return RECT{0, 0, c.right, 150}; },
+       [](const RECT& c) { return RECT{0, c.bottom - 80, c.right, c.bottom}; },
+       [](const RECT& c) { return RECT{0, 150, 140, c.bottom - 80}; },
+       [](const RECT& c) { return RECT{140, 150, c.right, c.bottom - 80}; }},
+      {"top made shorter", [&] { top->Height(90); }, [](const RECT& c) { return RECT{0, 0, c.right, 90}; },
+       [](const RECT& c) { return RECT{0, c.bottom - 80, c.right, c.bottom}; },
+       [](const RECT& c) { return RECT{0, 90, 140, c.bottom - 80}; },
+       [](const RECT& c) { return RECT{140, 90, c.right, c.bottom - 80}; }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    Pump();
+    ExpectPlaces(host, {{top.get(), s.top}, {bottom.get(), s.bottom}, {left.get(), s.left}, {client.get(), s.client}});
+  }
+}
+
+// Aligning a control anew lays its parent out again; turned between a top or
+// bottom edge and a side it keeps its thickness (its height becomes its width
+// and back), and aligned to none it stays where it was.
+TEST(GraphFramework, AligningAControlAnewLaysItsParentOutAgain) {
+  OwnHost host;
+  RecordingEngine engine;
+  auto g = Aligned(host.hwnd, TAlign::Top, 200, 120);
+  auto other = Aligned(host.hwnd, TAlign::Top, 200, 60);
+  auto client = Aligned(host.hwnd, TAlign::Client);
+  using P = RECT (*)(const RECT&);
+  const P otherFirst = [](const RECT& c) { return RECT{0, 0, c.right, 60}; };
+  struct Step {
+    TAlign align;
+    P g, other, client;
+  };
+  const Step steps[] = {
+      {TAlign::Top, [](const RECT& c) { return RECT{0, 0, c.right, 120}; },
+       [](const RECT& c) { return RECT{0, 120, c.right, 180}; },
+       [](const RECT& c) { return RECT{0, 180, c.right, c.bottom}; }},
+      {TAlign::Left, [](const RECT& c) { return RECT{0, 60, 120, c.bottom}; }, otherFirst,
+       [](const RECT& c) { return RECT{120, 60, c.right, c.bottom}; }},
+      {TAlign::Bottom, [](const RECT& c) { return RECT{0, c.bottom - 120, c.right, c.bottom}; }, otherFirst,
+       [](const RECT& c) { return RECT{0, 60, c.right, c.bottom - 120}; }},
+      {TAlign::Right, [](const RECT& c) { return RECT{c.right - 120, 60, c.right, c.bottom}; }, otherFirst,
+       [](const RECT& c) { return RECT{0, 60, c.right - 120, c.bottom}; }},
+      // Its top edge is below the other's now: it goes second.
+      {TAlign::Top, [](const RECT& c) { return RECT{0, 60, c.right, 180}; }, otherFirst,
+       [](const RECT& c) { return RECT{0, 180, c.right, c.bottom}; }},
+      {TAlign::None, [](const RECT& c) { return RECT{0, 60, c.right, 180}; }, otherFirst,
+       [](const RECT& c) { return RECT{0, 60, c.right, c.bottom}; }},
+      {TAlign::Client, [](const RECT& c) { return RECT{0, 60, c.right, c.bottom}; }, otherFirst,
+       [](const RECT& c) { return RECT{0, 60, c.right, c.bottom}; }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(static_cast<int>(s.align));
+    g->Align(s.align);
+    Pump();
+    ExpectPlaces(host, {{g.get(), s.g}, {other.get(), s.other}, {client.get(), s.client}});
+  }
+}
+
+// A control whose window goes leaves its parent's list at once, so a window
+// made again under another parent is in that parent's list only; once the
+// control is destroyed neither parent's layout reaches it.
+TEST(GraphFramework, AControlLeavesItsParentsListWhenItsWindowGoes) {
+  OwnHost first, second;
+  RecordingEngine engine;
+  auto moving = Aligned(first.hwnd, TAlign::Top);
+  auto client = Aligned(first.hwnd, TAlign::Client);
+  auto topOf = [](const OwnHost& h) { return RECT{0, 0, h.Client().right, 120}; };
+  ASSERT_TRUE(Same(BoundsIn(moving->Handle()), topOf(first)));
+
+  DestroyWindow(moving->Handle());
+  Pump();
+  EXPECT_EQ(moving->Handle(), nullptr);
+  EXPECT_TRUE(Fills(*client, first)) << "the room of the window gone";
+
+  moving->Parent(second.hwnd);
+  Pump();
+  ASSERT_NE(moving->Handle(), nullptr);
+  EXPECT_EQ(GetParent(moving->Handle()), second.hwnd);
+  EXPECT_TRUE(Same(BoundsIn(moving->Handle()), topOf(second)));
+  first.Resize(380, 290);
+  EXPECT_TRUE(Fills(*client, first)) << "the old parent's resize";
+  EXPECT_TRUE(Same(BoundsIn(moving->Handle()), topOf(second))) << "the old parent's resize leaves it alone";
+  second.Resize(360, 280);
+  EXPECT_TRUE(Same(BoundsIn(moving->Handle()), topOf(second))) << "it follows its new parent";
+
+  moving.reset();
+  Pump();
+  first.Resize(420, 320);
+  second.Resize(400, 300);
+  EXPECT_TRUE(Fills(*client, first)) << "after the control was destroyed";
+}
+
+// The parent's hook goes with the last aligned control that leaves it, by
+// any road, and comes back with the next one.
+TEST(GraphFramework, TheParentsHookGoesWithItsLastAlignedControl) {
+  struct Case {
+    const char* road;
+    void (*leave)(std::unique_ptr<PESGraph>& g);
+  };
+  const Case cases[] = {
+      {"aligned to none", [](std::unique_ptr<PESGraph>& g) { g->Align(TAlign::None); }},
+      {"its window destroyed", [](std::unique_ptr<PESGraph>& g) { DestroyWindow(g->Handle()); }},
+      {"destroyed", [](std::unique_ptr<PESGraph>& g) { g.reset(); }},
+  };
+  OwnHost host;
+  RecordingEngine engine;
+  const LONG_PTR ownProc = GetWindowLongPtrW(host.hwnd, GWLP_WNDPROC);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    auto a = Aligned(host.hwnd, TAlign::Top);
+    auto b = Aligned(host.hwnd, TAlign::Client);
+    EXPECT_NE(GetWindowLongPtrW(host.hwnd, GWLP_WNDPROC), ownProc) << "hooked";
+    c.leave(a);
+    Pump();
+    EXPECT_NE(GetWindowLongPtrW(host.hwnd, GWLP_WNDPROC), ownProc) << "still hooked for the other";
+    EXPECT_TRUE(Fills(*b, host)) << "the other takes the room";
+    host.Resize(380, 290);
+    EXPECT_TRUE(Fills(*b, host)) << "and follows the parent";
+    c.leave(b);
+    Pump();
+    EXPECT_EQ(GetWindowLongPtrW(host.hwnd, GWLP_WNDPROC), ownProc) << "unhooked with the last";
+    host.Resize(420, 320);
+  }
+}
+
+// A parent destroyed before its aligned controls takes them out of its list
+// with their windows; destroying the controls afterwards touches nothing.
+TEST(GraphFramework, AParentDestroyedBeforeItsAlignedControls) {
+  RecordingEngine engine;
+  auto host = std::make_unique<OwnHost>();
+  auto top = Aligned(host->hwnd, TAlign::Top);
+  auto client = Aligned(host->hwnd, TAlign::Client);
+  host.reset();
+  EXPECT_EQ(top->Handle(), nullptr);
+  EXPECT_EQ(client->Handle(), nullptr);
+  top->Visible(false);
+  top->Height(80);
+  client->Align(TAlign::None);
+  top.reset();
+  client.reset();
+  Pump();
+  // A window made now, maybe under the same handle, has no list of controls.
+  OwnHost next;
+  auto g = Aligned(next.hwnd, TAlign::Client);
+  EXPECT_TRUE(Fills(*g, next));
 }
 
 TEST(GraphFramework, HelpContextIsTheWindowsContextHelpId) {
