@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "graphengine/EngineIds.h"
 
@@ -91,28 +92,39 @@ LRESULT PESGraph::OnCreate(UINT msg, WPARAM wp, LPARAM lp) {
   return r;
 }
 
+bool PESGraph::MoveTo(int left, int top, int width, int height) {
+  RECT placed{left, top, left + width, top + height};
+  if (hwnd_) {
+    const std::weak_ptr<int> alive = life_;
+    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (alive.expired()) return false;
+    // The window may have refused the size; it may also be gone meanwhile,
+    // and the control then keeps the bounds asked for, as one without a window.
+    RECT r{};
+    if (hwnd_ && GetWindowRect(hwnd_, &r)) {
+      MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+      placed = r;
+    }
+  }
+  bounds_ = placed;
+  return true;
+}
+
 void PESGraph::SetBounds(int left, int top, int width, int height) {
   const RECT before = bounds_;
-  if (!hwnd_) {
-    bounds_ = RECT{left, top, left + width, top + height};
-  } else {
-    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT r{};
-    GetWindowRect(hwnd_, &r);
-    MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
-    bounds_ = r;
-  }
-  if (!EqualRect(&before, &bounds_)) LayOutParent();
+  if (MoveTo(left, top, width, height) && !EqualRect(&before, &bounds_)) LayOutParent();
 }
 
 void PESGraph::Visible(bool v) {
   const bool changed = visible_ != v;
   visible_ = v;
   if (!hwnd_) return;
+  const std::weak_ptr<int> alive = life_;
   // Hidden before the others take its room; placed before it shows.
   if (!v) ShowWindow(hwnd_, SW_HIDE);
-  if (changed) LayOutParent();
-  if (v) ShowWindow(hwnd_, SW_SHOW);
+  if (changed && !alive.expired()) LayOutParent();
+  // Host code run meanwhile may have destroyed the control or hidden it again.
+  if (v && !alive.expired() && visible_ && hwnd_) ShowWindow(hwnd_, SW_SHOW);
 }
 
 void PESGraph::TabStop(bool v) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "graph/EngineApi.h"
@@ -235,6 +236,12 @@ class PESGraph final : public pel::DragControl {
   // Lays out the aligned controls of the parent whose list holds this one,
   // this one first among equals; nothing when it is in none.
   void LayOutParent();
+  // Moves the window (or sets the bounds while there is none) without laying
+  // the parent out; false when host code run by the move destroyed the
+  // control.
+  bool MoveTo(int left, int top, int width, int height);
+  // The layout of the parent's aligned controls moves them (PESGraphAlign.cpp).
+  friend struct AlignedPlacing;
   void UpdateHint();
   bool SetCursorOver();
   // A cursor number's cursor; false for the window's own.
@@ -298,6 +305,9 @@ class PESGraph final : public pel::DragControl {
   bool haveLastMove_ = false;
   float scaleX_ = 1.0f, scaleY_ = 1.0f;  // of a rectangle the engine asks to repaint
   bool leftPressed_ = false;             // a framework mouse-down awaits its click
+  // Expires with the control: a call that runs host code, which may destroy
+  // the control, looks at it before it touches the control again.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   bool forwardingWheel_ = false;         // a wheel is on its way to the engine
   int paintDepth_ = 0;                   // our own paint is running
   bool repaintAfterPaint_ = false;       // a paint came in during our own

@@ -9,8 +9,11 @@
 // joined. The parent is laid out again when it is resized and when one of its
 // aligned controls is shown, hidden, moved, sized, aligned anew or goes.
 //
-// One subclass of the parent serves them all and goes with the last of them,
-// or with the parent. A control is in the list of the parent its window was
+// One subclass of the parent serves them all and goes with the last of them
+// (unless the host has put a window procedure over it since: it then stays,
+// idle), or with the parent. Host code run by the layout's moves may show,
+// hide, move, align or destroy any control or the parent; what it asks for
+// is laid out after the running layout. A control is in the list of the parent its window was
 // made in, from the moment it is aligned with a window until its window goes,
 // it is aligned to none or it is destroyed, whichever comes first.
 #include "graph/PESGraph.h"
@@ -20,6 +23,45 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+// Moves the control to its place in room, the part of the parent's client
+// area still free, and takes from room what it got.
+struct AlignedPlacing {
+  static void Place(PESGraph& g, TAlign a, RECT& room) {
+    const bool acrossWidth = a == TAlign::Left || a == TAlign::Right;
+    const bool acrossHeight = a == TAlign::Top || a == TAlign::Bottom;
+    int width = room.right - room.left, height = room.bottom - room.top;
+    if (width < 0 || acrossWidth) width = g.Width();
+    if (height < 0 || acrossHeight) height = g.Height();
+    int left = room.left, top = room.top;
+    if (a == TAlign::Bottom) top = room.bottom - height;
+    if (a == TAlign::Right) left = room.right - width;
+    // Destroyed by host code run by the move: it takes no room.
+    if (!g.MoveTo(left, top, width, height)) return;
+    // The control may have refused the size (its smallest one): the room it
+    // took is the size it has.
+    switch (a) {
+      case TAlign::Top:
+        room.top += g.Height();
+        break;
+      case TAlign::Bottom:
+        room.bottom -= g.Height();
+        break;
+      case TAlign::Left:
+        room.left += g.Width();
+        break;
+      case TAlign::Right:
+        room.right -= g.Width();
+        break;
+      case TAlign::Client:
+        room.right -= width - g.Width();
+        room.bottom -= height - g.Height();
+        break;
+      case TAlign::None:
+        break;
+    }
+  }
+};
 
 namespace {
 
@@ -33,8 +75,8 @@ struct Dock {
   bool closing = false;     // the parent is being destroyed: nothing moves any more
   bool layingOut = false;   // a layout of this parent runs
   bool again = false;       // another one was asked for meanwhile
-  const PESGraph* placing = nullptr;  // the control the running layout moves now
-  std::vector<PESGraph*> controls;    // in the order they joined
+  LONG_PTR hookedProc = 0;  // the parent's window procedure once hooked
+  std::vector<PESGraph*> controls;  // in the order they joined
 };
 
 // The docks of this thread's parent windows; a window and its controls
@@ -79,42 +121,6 @@ int EdgeOrder(const PESGraph& g, TAlign a) {
   return 0;
 }
 
-// Moves the control to its place in r and takes the room it got from r.
-void Place(Dock& d, PESGraph& g, TAlign a, RECT& r) {
-  const bool acrossWidth = a == TAlign::Left || a == TAlign::Right;
-  const bool acrossHeight = a == TAlign::Top || a == TAlign::Bottom;
-  int width = r.right - r.left, height = r.bottom - r.top;
-  if (width < 0 || acrossWidth) width = g.Width();
-  if (height < 0 || acrossHeight) height = g.Height();
-  int left = r.left, top = r.top;
-  if (a == TAlign::Bottom) top = r.bottom - height;
-  if (a == TAlign::Right) left = r.right - width;
-  d.placing = &g;
-  g.SetBounds(left, top, width, height);
-  // The control may have refused the size (its smallest one): the room it
-  // took is the size it has.
-  switch (a) {
-    case TAlign::Top:
-      r.top += g.Height();
-      break;
-    case TAlign::Bottom:
-      r.bottom -= g.Height();
-      break;
-    case TAlign::Left:
-      r.left += g.Width();
-      break;
-    case TAlign::Right:
-      r.right -= g.Width();
-      break;
-    case TAlign::Client:
-      r.right -= width - g.Width();
-      r.bottom -= height - g.Height();
-      break;
-    case TAlign::None:
-      break;
-  }
-}
-
 void LayOutOnce(HWND parent, const PESGraph* changed) {
   RECT r{};
   GetClientRect(parent, &r);
@@ -133,11 +139,9 @@ void LayOutOnce(HWND parent, const PESGraph* changed) {
                      [a](const PESGraph* x, const PESGraph* y) { return EdgeOrder(*x, a) < EdgeOrder(*y, a); });
     for (PESGraph* g : order) {
       // Host code that ran during an earlier move may have changed the list.
-      Dock* now = DockOf(parent);
-      if (!now) return;
+      if (!DockOf(parent)) return;
       if (!Docked(parent, g) || !TakesRoom(*g, a)) continue;
-      Place(*now, *g, a, r);
-      if (Dock* after = DockOf(parent)) after->placing = nullptr;
+      AlignedPlacing::Place(*g, a, r);
     }
   }
 }
@@ -147,8 +151,9 @@ void LayOut(HWND parent, const PESGraph* changed) {
   Dock* d = DockOf(parent);
   if (!d || d->closing) return;
   if (d->layingOut) {
-    // The move of the control being placed asks for nothing more.
-    if (!changed || changed != d->placing) d->again = true;
+    // Asked for by host code run by the layout's own moves, which ask for
+    // nothing themselves.
+    d->again = true;
     return;
   }
   d->layingOut = true;
@@ -177,13 +182,16 @@ LRESULT CALLBACK ParentProc(HWND parent, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
 }
 
 // Out of whichever list holds it; the others there take its room. The hook
-// goes with the last control of a parent.
+// goes with the last control of a parent where it can.
 void Leave(const PESGraph& g) {
   Dock* d = DockHolding(&g);
   if (!d) return;
   std::erase(d->controls, &g);
   const HWND parent = d->parent;
   if (d->controls.empty()) {
+    // A window procedure the host put over the parent's since would go with
+    // the hook: the hook then stays, idle, until the parent goes.
+    if (d->hooked && GetWindowLongPtrW(parent, GWLP_WNDPROC) != d->hookedProc) return;
     if (d->hooked) RemoveWindowSubclass(parent, &ParentProc, kDockSubclass);
     std::erase_if(t_docks, [parent](const auto& x) { return x->parent == parent; });
     return;
@@ -201,6 +209,7 @@ void Join(HWND parent, PESGraph& g) {
     d = t_docks.emplace_back(std::make_unique<Dock>()).get();
     d->parent = parent;
     d->hooked = hooked;
+    d->hookedProc = GetWindowLongPtrW(parent, GWLP_WNDPROC);
   }
   d->controls.push_back(&g);
 }
@@ -215,8 +224,11 @@ void PESGraph::Align(TAlign v) {
   align_ = v;
   // Turned from a top or bottom edge to a side, or back: its height becomes
   // its width and its width its height, as a docked bar keeps its thickness.
-  if ((Horizontal(old) && Vertical(v)) || (Vertical(old) && Horizontal(v)))
+  if ((Horizontal(old) && Vertical(v)) || (Vertical(old) && Horizontal(v))) {
+    const std::weak_ptr<int> alive = life_;
     SetBounds(Left(), Top(), Height(), Width());
+    if (alive.expired()) return;
+  }
   if (align_ == TAlign::None) {
     Leave(*this);
     return;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tests/graph/ControlRig.h"
 
@@ -462,6 +463,240 @@ TEST(GraphFramework, AParentDestroyedBeforeItsAlignedControls) {
   OwnHost next;
   auto g = Aligned(next.hwnd, TAlign::Client);
   EXPECT_TRUE(Fills(*g, next));
+}
+
+// Host code on one message of a window, run once after the window's own
+// handling, as a host's subclass of the window would run it.
+class OnceOn {
+ public:
+  OnceOn(HWND w, UINT msg, std::function<void()> run) : hwnd_(w), msg_(msg), run_(std::move(run)) {
+    SetWindowSubclass(hwnd_, &Proc, 0, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~OnceOn() {
+    if (hwnd_) RemoveWindowSubclass(hwnd_, &Proc, 0);
+  }
+  OnceOn(const OnceOn&) = delete;
+  OnceOn& operator=(const OnceOn&) = delete;
+  bool Ran() const { return !run_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto* self = reinterpret_cast<OnceOn*>(ref);
+    const LRESULT r = DefSubclassProc(w, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+      RemoveWindowSubclass(w, &Proc, 0);
+      self->hwnd_ = nullptr;
+    } else if (msg == self->msg_ && self->run_) {
+      const std::function<void()> run = std::move(self->run_);
+      self->run_ = nullptr;
+      run();
+    }
+    return r;
+  }
+  HWND hwnd_;
+  UINT msg_;
+  std::function<void()> run_;
+};
+
+// What host code does while a layout moves the controls (each control's
+// resize runs the host's code) is laid out after it, also when it is done to
+// the control being placed: nothing keeps a place it no longer has.
+TEST(GraphFramework, HostCodeRunByALayoutIsLaidOutAfterIt) {
+  OwnHost host;
+  RecordingEngine engine;
+  using P = RECT (*)(const RECT&);
+  const P top0 = [](const RECT& c) { return RECT{0, 0, c.right, 120}; };
+  const P fill = [](const RECT& c) { return RECT{0, 0, c.right, c.bottom}; };
+  struct Case {
+    const char* what;
+    bool topHiddenFirst;
+    bool onTop;  // the handler is on the top control's resize, else on the client's
+    void (*handler)(PESGraph& top);
+    bool showTop;  // what starts the layout: showing the top control, else the parent's resize
+    P top, client;
+  };
+  const Case cases[] = {
+      {"the top hides itself", false, true, [](PESGraph& t) { t.Visible(false); }, false, nullptr, fill},
+      {"the top aligns itself to the bottom", false, true, [](PESGraph& t) { t.Align(TAlign::Bottom); }, false,
+       [](const RECT& c) { return RECT{0, c.bottom - 120, c.right, c.bottom}; },
+       [](const RECT& c) { return RECT{0, 0, c.right, c.bottom - 120}; }},
+      {"the top moves itself down", false, true, [](PESGraph& t) { t.Top(150); }, false, top0,
+       [](const RECT& c) { return RECT{0, 120, c.right, c.bottom}; }},
+      {"the client hides the top", false, false, [](PESGraph& t) { t.Visible(false); }, false, nullptr, fill},
+      {"the top shown, the client hides it", true, false, [](PESGraph& t) { t.Visible(false); }, true, nullptr,
+       fill},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.Resize(420, 320);
+    auto top = Aligned(host.hwnd, TAlign::Top, 200, 120);
+    auto client = Aligned(host.hwnd, TAlign::Client);
+    if (c.topHiddenFirst) top->Visible(false);
+    Pump();
+    PESGraph& t = *top;
+    OnceOn on((c.onTop ? top : client)->Handle(), WM_SIZE, [&t, &c] { c.handler(t); });
+    if (c.showTop)
+      top->Visible(true);
+    else
+      host.Resize(380, 290);
+    Pump();
+    ASSERT_TRUE(on.Ran());
+    ExpectPlaces(host, {{top.get(), c.top}, {client.get(), c.client}});
+    EXPECT_EQ(top->Visible(), c.top != nullptr);
+  }
+}
+
+// A control made in storage the test keeps: one made after it was destroyed
+// takes its very place, as a freed block handed out again would.
+class Slot {
+ public:
+  Slot() = default;
+  ~Slot() { Drop(); }
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  PESGraph& Make() {
+    Drop();
+    graph_ = new (storage_) PESGraph(RecordingEngine::Api());
+    return *graph_;
+  }
+  void Drop() {
+    if (PESGraph* g = std::exchange(graph_, nullptr)) g->~PESGraph();
+  }
+  PESGraph* operator->() const { return graph_; }
+
+ private:
+  alignas(PESGraph) unsigned char storage_[sizeof(PESGraph)];
+  PESGraph* graph_ = nullptr;
+};
+
+// Host code run by a call on a control (its own resize, or a layout's move
+// of another control) may destroy it and make another in its place; the
+// call then leaves the new one alone.
+TEST(GraphFramework, AControlDestroyedByHostCodeItRunsIsNotTouchedAfterwards) {
+  OwnHost host;
+  RecordingEngine engine;
+  struct Case {
+    const char* what;
+    bool onTop;       // the handler is on the top control's resize, else on the client's
+    bool nextWindow;  // the one made in its place gets a window
+    void (*act)(Slot& top, OwnHost& host);
+  };
+  const Case cases[] = {
+      {"its height set", true, false, [](Slot& t, OwnHost&) { t->Height(150); }},
+      {"aligned to a side", true, false, [](Slot& t, OwnHost&) { t->Align(TAlign::Left); }},
+      {"placed by its parent's layout", true, false, [](Slot&, OwnHost& h) { h.Resize(380, 290); }},
+      {"shown", false, true, [](Slot& t, OwnHost&) { t->Visible(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.Resize(420, 320);
+    Slot top;
+    PESGraph& first = top.Make();
+    first.SetBounds(30, 40, 200, 120);
+    first.Align(TAlign::Top);
+    first.Parent(host.hwnd);
+    if (!c.onTop) first.Visible(false);
+    auto client = Aligned(host.hwnd, TAlign::Client);
+    Pump();
+    // The one made in its place is hidden and not aligned.
+    OnceOn on((c.onTop ? first.Handle() : client->Handle()), WM_SIZE, [&top, &host, &c] {
+      PESGraph& next = top.Make();
+      next.SetBounds(5, 6, 70, 80);
+      next.Visible(false);
+      if (c.nextWindow) next.Parent(host.hwnd);
+    });
+    c.act(top, host);
+    Pump();
+    ASSERT_TRUE(on.Ran());
+    const RECT asked{5, 6, 75, 86};
+    EXPECT_TRUE(Same(RECT{top->Left(), top->Top(), top->Left() + top->Width(), top->Top() + top->Height()}, asked));
+    EXPECT_FALSE(top->Visible());
+    if (c.nextWindow) {
+      ASSERT_NE(top->Handle(), nullptr);
+      EXPECT_TRUE(Same(BoundsIn(top->Handle()), asked));
+      EXPECT_FALSE(IsWindowVisible(top->Handle()));
+    } else {
+      EXPECT_EQ(top->Handle(), nullptr);
+    }
+    EXPECT_TRUE(Fills(*client, host));
+  }
+}
+
+// A control whose window goes while it is moved (its own host code destroys
+// the window or the parent) keeps the bounds it was given, as a control
+// without a window does, and is made again with them.
+TEST(GraphFramework, AControlWhoseWindowGoesWhileItIsMovedKeepsItsBounds) {
+  RecordingEngine engine;
+  struct Case {
+    const char* what;
+    bool parentGoes;  // else only the control's window
+  };
+  for (const Case& c : {Case{"the parent destroyed", true}, Case{"its window destroyed", false}}) {
+    SCOPED_TRACE(c.what);
+    auto host = std::make_unique<OwnHost>();
+    auto top = Aligned(host->hwnd, TAlign::Top, 200, 120);
+    auto client = Aligned(host->hwnd, TAlign::Client);
+    const HWND gone = c.parentGoes ? host->hwnd : top->Handle();
+    OnceOn on(top->Handle(), WM_SIZE, [gone] { DestroyWindow(gone); });
+    host->Resize(380, 290);
+    ASSERT_TRUE(on.Ran());
+    EXPECT_EQ(top->Handle(), nullptr);
+    EXPECT_EQ(top->Height(), 120);
+    if (c.parentGoes) {
+      host->hwnd = nullptr;
+    } else {
+      EXPECT_TRUE(Fills(*client, *host)) << "the room of the window gone";
+    }
+    OwnHost next;
+    top->Parent(next.hwnd);
+    Pump();
+    EXPECT_TRUE(Same(BoundsIn(top->Handle()), RECT{0, 0, next.Client().right, 120}));
+  }
+}
+
+// A host that puts its own window procedure over the parent's after the
+// controls were aligned keeps it when the last of them leaves: the parent's
+// hook then stays, idle, until the parent goes.
+WNDPROC g_procBelow = nullptr;
+int g_hostSaw = 0;
+constexpr UINT kHostMessage = WM_APP + 17;
+LRESULT CALLBACK HostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kHostMessage) ++g_hostSaw;
+  return CallWindowProcW(g_procBelow, w, msg, wp, lp);
+}
+
+TEST(GraphFramework, TheParentsHookLeavesAProcedurePutOverItAlone) {
+  OwnHost host;
+  RecordingEngine engine;
+  auto g = Aligned(host.hwnd, TAlign::Client);
+  g_hostSaw = 0;
+  g_procBelow = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(host.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HostProc)));
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"aligned to none", [&] { g->Align(TAlign::None); }},
+      {"aligned again", [&] { g->Align(TAlign::Client); }},
+      {"its window destroyed", [&] { DestroyWindow(g->Handle()); }},
+      {"made again", [&] { g->Parent(host.hwnd); }},
+      {"destroyed", [&] { g.reset(); }},
+  };
+  int sent = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    Pump();
+    EXPECT_EQ(GetWindowLongPtrW(host.hwnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&HostProc));
+    SendMessageW(host.hwnd, kHostMessage, 0, 0);
+    EXPECT_EQ(g_hostSaw, ++sent);
+    if (g && g->Handle() && g->Align() == TAlign::Client) {
+      host.Resize(380 - 10 * sent, 290);
+      EXPECT_TRUE(Fills(*g, host)) << "the layout still follows the parent";
+    }
+  }
+  SetWindowLongPtrW(host.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_procBelow));
 }
 
 TEST(GraphFramework, HelpContextIsTheWindowsContextHelpId) {
