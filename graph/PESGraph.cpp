@@ -121,10 +121,21 @@ void PESGraph::Visible(bool v) {
   if (!hwnd_) return;
   const std::weak_ptr<int> alive = life_;
   // Hidden before the others take its room; placed before it shows.
-  if (!v) ShowWindow(hwnd_, SW_HIDE);
+  if (!v) ShowAsAsked();
   if (changed && !alive.expired()) LayOutParent();
-  // Host code run meanwhile may have destroyed the control or hidden it again.
-  if (v && !alive.expired() && visible_ && hwnd_) ShowWindow(hwnd_, SW_SHOW);
+  if (!alive.expired()) ShowAsAsked();
+}
+
+void PESGraph::ShowAsAsked() {
+  // Host code run by showing or hiding (WM_SHOWWINDOW comes before the
+  // change) may destroy the control or ask for the other state: the last
+  // state asked for wins, within a few turns.
+  const std::weak_ptr<int> alive = life_;
+  for (int turn = 0; turn < 3 && !alive.expired() && hwnd_; ++turn) {
+    const bool shown = (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown == visible_) return;
+    ShowWindow(hwnd_, visible_ ? SW_SHOW : SW_HIDE);
+  }
 }
 
 void PESGraph::TabStop(bool v) {

@@ -220,6 +220,9 @@ class PESGraph final : public pel::DragControl {
   void PaintBuffered(HDC paintDc, int width, int height, HENHMETAFILE meta, int engineMemory,
                      int imageDirty, HDC memDc, HBITMAP bitmap);
   void Size();
+  // The bounds follow the window as it moves or is sized, whoever moves it,
+  // before host code run by the move reads them.
+  void TakeWindowBounds();
   void HotSpotClick(UINT msg, WPARAM wp, LPARAM lp, int dblClick);
   bool DispatchHotSpot(int type, int first, int second, int dblClick);
   void Command(WPARAM wp, LPARAM lp);
@@ -240,6 +243,8 @@ class PESGraph final : public pel::DragControl {
   // the parent out; false when host code run by the move destroyed the
   // control.
   bool MoveTo(int left, int top, int width, int height);
+  // Shows or hides the window as Visible asks.
+  void ShowAsAsked();
   // The layout of the parent's aligned controls moves them (PESGraphAlign.cpp).
   friend struct AlignedPlacing;
   void UpdateHint();

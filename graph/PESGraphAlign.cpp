@@ -66,8 +66,15 @@ struct AlignedPlacing {
 namespace {
 
 constexpr UINT_PTR kDockSubclass = 1;
-// Layouts asked for while one runs run after it, this many times at most.
+// Layouts asked for while one runs run after it, this many times at most;
+// one asked for still then runs from the message loop, so host code that
+// keeps asking neither holds the thread nor leaves the layout stale.
 constexpr int kMaxLayoutRounds = 3;
+
+UINT LayOutLaterMessage() {
+  static const UINT msg = RegisterWindowMessageW(L"PESGraphLayOutLater");
+  return msg;
+}
 
 struct Dock {
   HWND parent = nullptr;
@@ -75,6 +82,7 @@ struct Dock {
   bool closing = false;     // the parent is being destroyed: nothing moves any more
   bool layingOut = false;   // a layout of this parent runs
   bool again = false;       // another one was asked for meanwhile
+  bool later = false;       // one is posted to run from the message loop
   LONG_PTR hookedProc = 0;  // the parent's window procedure once hooked
   std::vector<PESGraph*> controls;  // in the order they joined
 };
@@ -163,13 +171,20 @@ void LayOut(HWND parent, const PESGraph* changed) {
     d = DockOf(parent);
     if (!d || !d->again || d->closing) break;
   }
-  if (d) d->layingOut = false;
+  if (!d) return;
+  d->layingOut = false;
+  if (d->again && !d->closing && !d->later) d->later = PostMessageW(parent, LayOutLaterMessage(), 0, 0) != FALSE;
 }
 
 LRESULT CALLBACK ParentProc(HWND parent, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
   if (msg == WM_DESTROY) {
     // Its children go next; none of them is moved any more.
     if (Dock* d = DockOf(parent)) d->closing = true;
+  }
+  if (msg == LayOutLaterMessage()) {
+    if (Dock* d = DockOf(parent)) d->later = false;
+    LayOut(parent, nullptr);
+    return 0;
   }
   const LRESULT r = DefSubclassProc(parent, msg, wp, lp);
   if (msg == WM_SIZE) {

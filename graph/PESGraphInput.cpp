@@ -63,6 +63,7 @@ LRESULT PESGraph::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
+      TakeWindowBounds();
       Size();
       return Default(msg, wp, lp);
     case WM_WINDOWPOSCHANGING: {
@@ -75,12 +76,7 @@ LRESULT PESGraph::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MOVE: {
       LRESULT r = Default(msg, wp, lp);
-      if (GetParent(hwnd_)) {
-        RECT wr{};
-        GetWindowRect(hwnd_, &wr);
-        MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&wr), 2);
-        bounds_ = wr;
-      }
+      TakeWindowBounds();
       return r;
     }
     case WM_SETCURSOR:
@@ -178,6 +174,15 @@ LRESULT PESGraph::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     default:
       return Default(msg, wp, lp);
   }
+}
+
+void PESGraph::TakeWindowBounds() {
+  const HWND parent = GetParent(hwnd_);
+  if (!parent) return;
+  RECT wr{};
+  GetWindowRect(hwnd_, &wr);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&wr), 2);
+  bounds_ = wr;
 }
 
 void PESGraph::Size() {

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/graph/ControlRig.h"
 
@@ -465,30 +468,34 @@ TEST(GraphFramework, AParentDestroyedBeforeItsAlignedControls) {
   EXPECT_TRUE(Fills(*g, next));
 }
 
-// Host code on one message of a window, run once after the window's own
-// handling, as a host's subclass of the window would run it.
-class OnceOn {
+// Host code on one message of a window, run after the window's own handling
+// (once, or each time), as a host's subclass of the window would run it.
+class OnMessage {
  public:
-  OnceOn(HWND w, UINT msg, std::function<void()> run) : hwnd_(w), msg_(msg), run_(std::move(run)) {
-    SetWindowSubclass(hwnd_, &Proc, 0, reinterpret_cast<DWORD_PTR>(this));
+  static constexpr int kEachTime = -1;
+  OnMessage(HWND w, UINT msg, std::function<void()> run, int times = 1)
+      : hwnd_(w), msg_(msg), run_(std::move(run)), left_(times) {
+    SetWindowSubclass(hwnd_, &Proc, Id(), reinterpret_cast<DWORD_PTR>(this));
   }
-  ~OnceOn() {
-    if (hwnd_) RemoveWindowSubclass(hwnd_, &Proc, 0);
+  ~OnMessage() {
+    if (hwnd_) RemoveWindowSubclass(hwnd_, &Proc, Id());
   }
-  OnceOn(const OnceOn&) = delete;
-  OnceOn& operator=(const OnceOn&) = delete;
-  bool Ran() const { return !run_; }
+  OnMessage(const OnMessage&) = delete;
+  OnMessage& operator=(const OnMessage&) = delete;
+  bool Ran() const { return left_ == 0; }
 
  private:
+  UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
   static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    auto* self = reinterpret_cast<OnceOn*>(ref);
+    auto* self = reinterpret_cast<OnMessage*>(ref);
     const LRESULT r = DefSubclassProc(w, msg, wp, lp);
     if (msg == WM_NCDESTROY) {
-      RemoveWindowSubclass(w, &Proc, 0);
+      RemoveWindowSubclass(w, &Proc, self->Id());
       self->hwnd_ = nullptr;
-    } else if (msg == self->msg_ && self->run_) {
-      const std::function<void()> run = std::move(self->run_);
-      self->run_ = nullptr;
+    } else if (msg == self->msg_ && self->left_ != 0) {
+      // A copy: the host code may drop this handler.
+      const std::function<void()> run = self->run_;
+      if (self->left_ > 0) --self->left_;
       run();
     }
     return r;
@@ -496,6 +503,7 @@ class OnceOn {
   HWND hwnd_;
   UINT msg_;
   std::function<void()> run_;
+  int left_;
 };
 
 // What host code does while a layout moves the controls (each control's
@@ -534,7 +542,7 @@ TEST(GraphFramework, HostCodeRunByALayoutIsLaidOutAfterIt) {
     if (c.topHiddenFirst) top->Visible(false);
     Pump();
     PESGraph& t = *top;
-    OnceOn on((c.onTop ? top : client)->Handle(), WM_SIZE, [&t, &c] { c.handler(t); });
+    OnMessage on((c.onTop ? top : client)->Handle(), WM_SIZE, [&t, &c] { c.handler(t); });
     if (c.showTop)
       top->Visible(true);
     else
@@ -544,6 +552,89 @@ TEST(GraphFramework, HostCodeRunByALayoutIsLaidOutAfterIt) {
     ExpectPlaces(host, {{top.get(), c.top}, {client.get(), c.client}});
     EXPECT_EQ(top->Visible(), c.top != nullptr);
   }
+}
+
+// Host code run by a control's resize sees the control's new bounds, and a
+// layout it starts keeps them.
+TEST(GraphFramework, HostCodeRunByAResizeSeesTheNewBounds) {
+  OwnHost host;
+  RecordingEngine engine;
+  auto left = Aligned(host.hwnd, TAlign::Left, 100, 120);
+  auto right = Aligned(host.hwnd, TAlign::Right, 60, 120);
+  auto client = Aligned(host.hwnd, TAlign::Client);
+  right->Visible(false);
+  Pump();
+  int seen = 0;
+  PESGraph& l = *left;
+  PESGraph& r = *right;
+  OnMessage on(left->Handle(), WM_SIZE, [&] {
+    seen = l.Width();
+    r.Visible(true);
+  });
+  left->Width(140);
+  Pump();
+  ASSERT_TRUE(on.Ran());
+  EXPECT_EQ(seen, 140);
+  EXPECT_EQ(left->Width(), 140);
+  ExpectPlaces(host, {{left.get(), [](const RECT& c) { return RECT{0, 0, 140, c.bottom}; }},
+                      {right.get(), [](const RECT& c) { return RECT{c.right - 60, 0, c.right, c.bottom}; }},
+                      {client.get(), [](const RECT& c) { return RECT{140, 0, c.right - 60, c.bottom}; }}});
+}
+
+// Host code run by showing or hiding a control (WM_SHOWWINDOW comes before
+// the window changes) may ask for the other state: the last state asked for
+// wins, and the layout follows it.
+TEST(GraphFramework, TheLastVisibilityAskedForWins) {
+  OwnHost host;
+  RecordingEngine engine;
+  using P = RECT (*)(const RECT&);
+  struct Case {
+    const char* what;
+    bool askedFirst, askedThen;
+    P top, client;
+  };
+  const Case cases[] = {
+      {"hidden, shown again as it hides", false, true, [](const RECT& c) { return RECT{0, 0, c.right, 120}; },
+       [](const RECT& c) { return RECT{0, 120, c.right, c.bottom}; }},
+      {"shown, hidden again as it shows", true, false, nullptr,
+       [](const RECT& c) { return RECT{0, 0, c.right, c.bottom}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto top = Aligned(host.hwnd, TAlign::Top, 200, 120);
+    auto client = Aligned(host.hwnd, TAlign::Client);
+    top->Visible(!c.askedFirst);
+    Pump();
+    PESGraph& t = *top;
+    const bool then = c.askedThen;
+    OnMessage on(top->Handle(), WM_SHOWWINDOW, [&t, then] { t.Visible(then); });
+    top->Visible(c.askedFirst);
+    Pump();
+    ASSERT_TRUE(on.Ran());
+    EXPECT_EQ(top->Visible(), c.askedThen);
+    ExpectPlaces(host, {{top.get(), c.top}, {client.get(), c.client}});
+  }
+}
+
+// Host code that asks for a layout again and again, more times than one
+// layout runs in a row (here: it makes the top control taller while the
+// client one is taller than 60), is laid out to the end, later from the
+// message loop.
+TEST(GraphFramework, ALayoutAskedForAgainAndAgainSettles) {
+  OwnHost host;
+  RecordingEngine engine;
+  auto top = Aligned(host.hwnd, TAlign::Top, 200, 120);
+  auto client = Aligned(host.hwnd, TAlign::Client);
+  PESGraph& t = *top;
+  PESGraph& cl = *client;
+  OnMessage grow(
+      client->Handle(), WM_SIZE, [&] { if (cl.Height() > 60) t.Height(t.Height() + 10); }, OnMessage::kEachTime);
+  host.Resize(380, 290);
+  const RECT c = host.Client();
+  ASSERT_GT(c.bottom, 120 + 60 + 30) << "room for three turns and more";
+  EXPECT_LE(client->Height(), 60);
+  EXPECT_TRUE(Same(BoundsIn(top->Handle()), RECT{0, 0, c.right, top->Height()}));
+  EXPECT_TRUE(Same(BoundsIn(client->Handle()), RECT{0, top->Height(), c.right, c.bottom}));
 }
 
 // A control made in storage the test keeps: one made after it was destroyed
@@ -577,15 +668,18 @@ TEST(GraphFramework, AControlDestroyedByHostCodeItRunsIsNotTouchedAfterwards) {
   RecordingEngine engine;
   struct Case {
     const char* what;
-    bool onTop;       // the handler is on the top control's resize, else on the client's
-    bool nextWindow;  // the one made in its place gets a window
+    bool onTop;        // the handler is on the top control's resize, else on the client's
+    bool windowFirst;  // else the act makes it
+    bool hiddenFirst;
+    bool nextWindow;   // the one made in its place gets a window (and its tip)
     void (*act)(Slot& top, OwnHost& host);
   };
   const Case cases[] = {
-      {"its height set", true, false, [](Slot& t, OwnHost&) { t->Height(150); }},
-      {"aligned to a side", true, false, [](Slot& t, OwnHost&) { t->Align(TAlign::Left); }},
-      {"placed by its parent's layout", true, false, [](Slot&, OwnHost& h) { h.Resize(380, 290); }},
-      {"shown", false, true, [](Slot& t, OwnHost&) { t->Visible(true); }},
+      {"its height set", true, true, false, false, [](Slot& t, OwnHost&) { t->Height(150); }},
+      {"aligned to a side", true, true, false, false, [](Slot& t, OwnHost&) { t->Align(TAlign::Left); }},
+      {"placed by its parent's layout", true, true, false, false, [](Slot&, OwnHost& h) { h.Resize(380, 290); }},
+      {"shown", false, true, true, true, [](Slot& t, OwnHost&) { t->Visible(true); }},
+      {"given its window", false, false, false, true, [](Slot& t, OwnHost& h) { t->Parent(h.hwnd); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -594,16 +688,23 @@ TEST(GraphFramework, AControlDestroyedByHostCodeItRunsIsNotTouchedAfterwards) {
     PESGraph& first = top.Make();
     first.SetBounds(30, 40, 200, 120);
     first.Align(TAlign::Top);
-    first.Parent(host.hwnd);
-    if (!c.onTop) first.Visible(false);
+    if (c.windowFirst) first.Parent(host.hwnd);
+    if (c.hiddenFirst) first.Visible(false);
     auto client = Aligned(host.hwnd, TAlign::Client);
     Pump();
-    // The one made in its place is hidden and not aligned.
-    OnceOn on((c.onTop ? first.Handle() : client->Handle()), WM_SIZE, [&top, &host, &c] {
+    // The one made in its place is hidden, not aligned, and shows a tip.
+    int tipUpdates = 0;
+    std::unique_ptr<OnMessage> tipWatch;
+    OnMessage on((c.onTop ? first.Handle() : client->Handle()), WM_SIZE, [&] {
       PESGraph& next = top.Make();
       next.SetBounds(5, 6, 70, 80);
       next.Visible(false);
-      if (c.nextWindow) next.Parent(host.hwnd);
+      next.Hint(L"next");
+      next.ShowHint(true);
+      if (!c.nextWindow) return;
+      next.Parent(host.hwnd);
+      if (HWND tip = TipOf(next.Handle()))
+        tipWatch = std::make_unique<OnMessage>(tip, TTM_UPDATETIPTEXTW, [&tipUpdates] { ++tipUpdates; });
     });
     c.act(top, host);
     Pump();
@@ -615,6 +716,8 @@ TEST(GraphFramework, AControlDestroyedByHostCodeItRunsIsNotTouchedAfterwards) {
       ASSERT_NE(top->Handle(), nullptr);
       EXPECT_TRUE(Same(BoundsIn(top->Handle()), asked));
       EXPECT_FALSE(IsWindowVisible(top->Handle()));
+      EXPECT_TRUE(tipWatch) << "its tip shows";
+      EXPECT_EQ(tipUpdates, 0) << "its tip left alone";
     } else {
       EXPECT_EQ(top->Handle(), nullptr);
     }
@@ -637,7 +740,7 @@ TEST(GraphFramework, AControlWhoseWindowGoesWhileItIsMovedKeepsItsBounds) {
     auto top = Aligned(host->hwnd, TAlign::Top, 200, 120);
     auto client = Aligned(host->hwnd, TAlign::Client);
     const HWND gone = c.parentGoes ? host->hwnd : top->Handle();
-    OnceOn on(top->Handle(), WM_SIZE, [gone] { DestroyWindow(gone); });
+    OnMessage on(top->Handle(), WM_SIZE, [gone] { DestroyWindow(gone); });
     host->Resize(380, 290);
     ASSERT_TRUE(on.Ran());
     EXPECT_EQ(top->Handle(), nullptr);
@@ -697,6 +800,155 @@ TEST(GraphFramework, TheParentsHookLeavesAProcedurePutOverItAlone) {
     }
   }
   SetWindowLongPtrW(host.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_procBelow));
+}
+
+
+// A hostile host, led by a seed: it shows, hides, sizes, moves and aligns
+// controls, destroys their windows and makes them again under either of two
+// parents, destroys controls and makes new ones, resizes parents and makes
+// them again; and it puts host code on a control's or a parent's messages
+// that does one of these while a layout or a call runs.
+class HostileHost {
+ public:
+  // Its parents are made in top.
+  HostileHost(unsigned seed, HWND top) : rng_(seed), top_(top) {
+    for (int p = 0; p < 2; ++p) MakeParent(p);
+  }
+  ~HostileHost() {
+    handlers_.clear();
+    for (auto& g : controls_) g.reset();
+    for (HWND p : parents_) DestroyWindow(p);
+    Pump();
+  }
+  HostileHost(const HostileHost&) = delete;
+  HostileHost& operator=(const HostileHost&) = delete;
+  void Step() {
+    Act(0, -1);
+    Pump();
+    std::erase_if(handlers_, [](const std::unique_ptr<OnMessage>& h) { return h->Ran(); });
+  }
+  // The visible aligned controls of each parent tile it without overlap (the
+  // client ones share the rest), each window shows as its control asks, and
+  // each control's bounds are its window's.
+  void Check() const {
+    for (HWND parent : parents_) {
+      RECT c{};
+      GetClientRect(parent, &c);
+      std::vector<RECT> taken;
+      long area = 0;
+      bool client = false;
+      for (const auto& g : controls_) {
+        if (!g || !g->Handle()) continue;
+        ASSERT_EQ((GetWindowLongPtrW(g->Handle(), GWL_STYLE) & WS_VISIBLE) != 0, g->Visible());
+        const RECT b = BoundsIn(g->Handle());
+        ASSERT_TRUE(Same(b, RECT{g->Left(), g->Top(), g->Left() + g->Width(), g->Top() + g->Height()}));
+        if (GetParent(g->Handle()) != parent || !g->Visible() || g->Align() == TAlign::None) continue;
+        if (g->Align() == TAlign::Client && std::exchange(client, true)) continue;
+        for (const RECT& t : taken) {
+          RECT x{};
+          ASSERT_FALSE(IntersectRect(&x, &t, &b)) << b.left << "," << b.top << "," << b.right << "," << b.bottom
+                                                  << " over " << t.left << "," << t.top << "," << t.right << ","
+                                                  << t.bottom;
+        }
+        taken.push_back(b);
+        area += (b.right - b.left) * (b.bottom - b.top);
+      }
+      if (client) {
+        ASSERT_EQ(area, long{c.right} * c.bottom) << "the client controls take the rest";
+      }
+    }
+  }
+
+ private:
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  int Thickness() { return 50 + Pick(10); }
+  void MakeParent(int p) {
+    parents_[p] = CreateWindowExW(0, L"GraphTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 600 * p, 0, 580,
+                                  470, top_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  void SetThickness(PESGraph& g) {
+    if (g.Align() == TAlign::Left || g.Align() == TAlign::Right)
+      g.Width(Thickness());
+    else
+      g.Height(Thickness());
+  }
+  // Host code acts on the control whose message runs it, or on any other.
+  void Act(int depth, int focus) {
+    const int i = focus >= 0 && Pick(4) ? focus : Pick(static_cast<int>(controls_.size()));
+    auto& g = controls_[i];
+    if (!g) {
+      g = std::make_unique<PESGraph>(RecordingEngine::Api());
+      g->SetBounds(10, 10, Thickness(), Thickness());
+      g->Align(static_cast<TAlign>(Pick(6)));
+      g->Parent(parents_[Pick(2)]);
+      return;
+    }
+    switch (Pick(12)) {
+      case 0:
+      case 11:
+        g->Visible(!g->Visible());
+        break;
+      case 1:
+        g->Align(static_cast<TAlign>(Pick(6)));
+        if (g) SetThickness(*g);
+        break;
+      case 2:
+        if (g->Handle())
+          DestroyWindow(g->Handle());
+        else
+          g->Parent(parents_[Pick(2)]);
+        break;
+      case 3:
+        g.reset();
+        break;
+      case 4:
+        SetWindowPos(parents_[Pick(2)], nullptr, 0, 0, 560 + Pick(40), 450 + Pick(40), SWP_NOMOVE | SWP_NOZORDER);
+        break;
+      case 5:
+        SetThickness(*g);
+        break;
+      case 6:
+        g->Top(Pick(200));
+        break;
+      case 7: {
+        if (Pick(4)) break;
+        const int p = Pick(2);
+        DestroyWindow(parents_[p]);
+        MakeParent(p);
+        break;
+      }
+      default: {  // 8 to 10
+        if (depth >= 2 || !g->Handle() || handlers_.size() >= 4) break;
+        const int on = Pick(4);
+        const HWND w = on == 3 ? parents_[Pick(2)] : g->Handle();
+        const UINT msg = on == 0 ? WM_MOVE : on == 1 ? WM_SHOWWINDOW : WM_SIZE;
+        handlers_.push_back(std::make_unique<OnMessage>(w, msg, [this, depth, i] { Act(depth + 1, i); }));
+        break;
+      }
+    }
+  }
+
+  std::mt19937 rng_;
+  HWND top_;
+  std::array<HWND, 2> parents_{};
+  std::array<std::unique_ptr<PESGraph>, 5> controls_;
+  std::vector<std::unique_ptr<OnMessage>> handlers_;
+};
+
+// Whatever such a host does, and whatever its code does while a layout or a
+// call runs, the layout holds after each step.
+TEST(GraphFramework, AHostileHostsStepsKeepTheLayout) {
+  RecordingEngine engine;
+  OwnHost top(1200, 560);
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    HostileHost host(seed, top.hwnd);
+    for (int step = 0; step < 150; ++step) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
+      host.Step();
+      host.Check();
+      if (HasFatalFailure()) return;
+    }
+  }
 }
 
 TEST(GraphFramework, HelpContextIsTheWindowsContextHelpId) {
