@@ -11,11 +11,14 @@
 //
 // One subclass of the parent serves them all and goes with the last of them
 // (unless the host has put a window procedure over it since: it then stays,
-// idle), or with the parent. Host code run by the layout's moves may show,
-// hide, move, align or destroy any control or the parent; what it asks for
-// is laid out after the running layout. A control is in the list of the parent its window was
-// made in, from the moment it is aligned with a window until its window goes,
-// it is aligned to none or it is destroyed, whichever comes first.
+// idle), or with the parent. A control is in the list of the parent its
+// window was made in, from the moment it is aligned with a window until its
+// window goes, it is aligned to none or it is destroyed, whichever comes
+// first.
+//
+// Host code run by the layout's moves may show, hide, move, align or destroy
+// any control, or the parent; what it asks for is laid out after the running
+// layout.
 #include "graph/PESGraph.h"
 
 #include <commctrl.h>
