@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "graphengine/EngineIds.h"
 
@@ -91,21 +92,50 @@ LRESULT PESGraph::OnCreate(UINT msg, WPARAM wp, LPARAM lp) {
   return r;
 }
 
-void PESGraph::SetBounds(int left, int top, int width, int height) {
-  if (!hwnd_) {
-    bounds_ = RECT{left, top, left + width, top + height};
-    return;
+bool PESGraph::MoveTo(int left, int top, int width, int height) {
+  RECT placed{left, top, left + width, top + height};
+  if (hwnd_) {
+    const std::weak_ptr<int> alive = life_;
+    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (alive.expired()) return false;
+    // The window may have refused the size; it may also be gone meanwhile,
+    // and the control then keeps the bounds asked for, as one without a window.
+    RECT r{};
+    if (hwnd_ && GetWindowRect(hwnd_, &r)) {
+      MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+      placed = r;
+    }
   }
-  SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT r{};
-  GetWindowRect(hwnd_, &r);
-  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
-  bounds_ = r;
+  bounds_ = placed;
+  return true;
+}
+
+void PESGraph::SetBounds(int left, int top, int width, int height) {
+  const RECT before = bounds_;
+  if (MoveTo(left, top, width, height) && !EqualRect(&before, &bounds_)) LayOutParent();
 }
 
 void PESGraph::Visible(bool v) {
+  const bool changed = visible_ != v;
   visible_ = v;
-  if (hwnd_) ShowWindow(hwnd_, v ? SW_SHOW : SW_HIDE);
+  if (!hwnd_) return;
+  const std::weak_ptr<int> alive = life_;
+  // Hidden before the others take its room; placed before it shows.
+  if (!v) ShowAsAsked();
+  if (changed && !alive.expired()) LayOutParent();
+  if (!alive.expired()) ShowAsAsked();
+}
+
+void PESGraph::ShowAsAsked() {
+  // Host code run by showing or hiding (WM_SHOWWINDOW comes before the
+  // change) may destroy the control or ask for the other state: the last
+  // state asked for wins, within a few turns.
+  const std::weak_ptr<int> alive = life_;
+  for (int turn = 0; turn < 3 && !alive.expired() && hwnd_; ++turn) {
+    const bool shown = (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown == visible_) return;
+    ShowWindow(hwnd_, visible_ ? SW_SHOW : SW_HIDE);
+  }
 }
 
 void PESGraph::TabStop(bool v) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "graph/EngineApi.h"
@@ -88,7 +89,8 @@ class PESGraph final : public pel::DragControl {
   ~PESGraph();
 
   // ---- window framework ----
-  // Makes the control's window as a child of parent (once); null is ignored.
+  // Makes the control's window as a child of parent while it has none (so
+  // again, under any parent, once its window went); null is ignored.
   void Parent(HWND parent);
   HWND Parent() const { return parent_; }
   HWND Handle() const { return hwnd_; }
@@ -124,7 +126,9 @@ class PESGraph final : public pel::DragControl {
   bool BeginDrag();
   bool Dragging() const { return pel::Dragging(*this); }
   // Docks the control in its parent's client area, also as the parent
-  // resizes; the parent's aligned controls share it (PESGraphAlign.cpp).
+  // resizes; the parent's visible aligned controls share it, and showing,
+  // hiding, moving, sizing or aligning one of them lays them out again
+  // (PESGraphAlign.cpp).
   TAlign Align() const { return align_; }
   void Align(TAlign v);
   // The window's context help id (WM_HELP carries it).
@@ -216,6 +220,9 @@ class PESGraph final : public pel::DragControl {
   void PaintBuffered(HDC paintDc, int width, int height, HENHMETAFILE meta, int engineMemory,
                      int imageDirty, HDC memDc, HBITMAP bitmap);
   void Size();
+  // The bounds follow the window as it moves or is sized, whoever moves it,
+  // before host code run by the move reads them.
+  void TakeWindowBounds();
   void HotSpotClick(UINT msg, WPARAM wp, LPARAM lp, int dblClick);
   bool DispatchHotSpot(int type, int first, int second, int dblClick);
   void Command(WPARAM wp, LPARAM lp);
@@ -229,6 +236,17 @@ class PESGraph final : public pel::DragControl {
   void ApplyFrameworkProperties();
   // Out of the parent's aligned controls, whose layout then closes the gap.
   void LeaveParentDock();
+  // Lays out the aligned controls of the parent whose list holds this one,
+  // this one first among equals; nothing when it is in none.
+  void LayOutParent();
+  // Moves the window (or sets the bounds while there is none) without laying
+  // the parent out; false when host code run by the move destroyed the
+  // control.
+  bool MoveTo(int left, int top, int width, int height);
+  // Shows or hides the window as Visible asks.
+  void ShowAsAsked();
+  // The layout of the parent's aligned controls moves them (PESGraphAlign.cpp).
+  friend struct AlignedPlacing;
   void UpdateHint();
   bool SetCursorOver();
   // A cursor number's cursor; false for the window's own.
@@ -292,6 +310,9 @@ class PESGraph final : public pel::DragControl {
   bool haveLastMove_ = false;
   float scaleX_ = 1.0f, scaleY_ = 1.0f;  // of a rectangle the engine asks to repaint
   bool leftPressed_ = false;             // a framework mouse-down awaits its click
+  // Expires with the control: a call that runs host code, which may destroy
+  // the control, looks at it before it touches the control again.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   bool forwardingWheel_ = false;         // a wheel is on its way to the engine
   int paintDepth_ = 0;                   // our own paint is running
   bool repaintAfterPaint_ = false;       // a paint came in during our own

@@ -34,8 +34,9 @@ std::vector<HWND> SiblingsOf(HWND self) {
 void PESGraph::ApplyFrameworkProperties() {
   SetWindowContextHelpId(hwnd_, static_cast<DWORD>(helpContext_));
   if (tabOrder_ >= 0) TabOrder(tabOrder_);
-  Align(align_);
   UpdateHint();
+  // Last: the parent's layout runs host code, which may destroy the control.
+  Align(align_);
 }
 
 bool PESGraph::SharedCursorHandle(TCursor number, HCURSOR& cursor) {

@@ -32,6 +32,8 @@ LRESULT CALLBACK PESGraph::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     pel::DetachDragControl(hwnd, *self);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
+    // A window made again may have another parent: this one's list lets go.
+    self->LeaveParentDock();
     return DefWindowProcW(hwnd, msg, wp, lp);
   }
   return self->HandleMessage(msg, wp, lp);
@@ -61,6 +63,7 @@ LRESULT PESGraph::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
+      TakeWindowBounds();
       Size();
       return Default(msg, wp, lp);
     case WM_WINDOWPOSCHANGING: {
@@ -73,12 +76,7 @@ LRESULT PESGraph::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MOVE: {
       LRESULT r = Default(msg, wp, lp);
-      if (GetParent(hwnd_)) {
-        RECT wr{};
-        GetWindowRect(hwnd_, &wr);
-        MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&wr), 2);
-        bounds_ = wr;
-      }
+      TakeWindowBounds();
       return r;
     }
     case WM_SETCURSOR:
@@ -176,6 +174,15 @@ LRESULT PESGraph::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     default:
       return Default(msg, wp, lp);
   }
+}
+
+void PESGraph::TakeWindowBounds() {
+  const HWND parent = GetParent(hwnd_);
+  if (!parent) return;
+  RECT wr{};
+  GetWindowRect(hwnd_, &wr);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&wr), 2);
+  bounds_ = wr;
 }
 
 void PESGraph::Size() {
