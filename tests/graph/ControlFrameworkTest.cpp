@@ -21,9 +21,12 @@ namespace pel::graph::test {
 namespace {
 
 // A host of its own, so that resizing it and adding windows to it leaves the
-// shared host alone.
+// shared host alone: a child of that host, since a top-level window takes
+// Wine seconds to go.
 struct OwnHost {
-  explicit OwnHost(int width = 420, int height = 320) : hwnd(MakeHostWindow(width, height)) {}
+  explicit OwnHost(int width = 420, int height = 320)
+      : hwnd(CreateWindowExW(0, L"GraphTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+                             SharedHost(), nullptr, GetModuleHandleW(nullptr), nullptr)) {}
   ~OwnHost() {
     DestroyWindow(hwnd);
     Pump();
