@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -97,6 +99,8 @@ struct LateLine {
     const int first = (kBuffer - 1) * 3126 + 30 * place;
     return CmdDownload(first, std::min(30, rows - 30 * place));
   }
+  // The float as stored: a 32-bit x87 build keeps a computed one wider.
+  static std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
   float Sample(int row) const {
     return static_cast<float>(sim::QuillonSim::PatternRaw(sorn ? 0 : kBuffer, row)) / 10000.0f;
   }
@@ -142,7 +146,7 @@ struct LateLine {
     return m.With([&](AcquisitionState& s) {
       if (s.table.m_rowCount != rows) return false;
       for (int i = 0; i < rows; ++i)
-        if (s.table.columns[0][i] != Sample(i) || s.table.columns[1][i] != 0.0f) return false;
+        if (Bits(s.table.columns[0][i]) != Bits(Sample(i)) || s.table.columns[1][i] != 0.0f) return false;
       return true;
     });
   }
