@@ -24,6 +24,38 @@ namespace pel::link {
 
 class UsbSensorsLink;
 
+// Counts host code on the main thread's stack while it runs (an event's
+// handler, a wait that services the host's messages). The count is the
+// main thread's: on another thread (a stop from a USB polling thread's
+// handler) it is left alone.
+class InHostCode {
+ public:
+  explicit InHostCode(int& depth) : depth_(pel::HandOver::instance().onMainThread() ? &depth : nullptr) {
+    if (depth_) ++*depth_;
+  }
+  ~InHostCode() {
+    if (depth_) --*depth_;
+  }
+  InHostCode(const InHostCode&) = delete;
+  InHostCode& operator=(const InHostCode&) = delete;
+
+ private:
+  int* depth_;
+};
+
+// Sets a main-thread flag for a scope and puts back what it was.
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~ScopedFlag() { flag_ = was_; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+ private:
+  bool& flag_;
+  const bool was_;
+};
+
 class LinkCore {
  public:
   // The errors a call raises itself, told apart from those of the host code
@@ -64,25 +96,6 @@ class LinkCore {
   PelmoraFields F_;
 
  protected:
-  // Counts host code on the main thread's stack while it runs (an event's
-  // handler, a wait that services the host's messages). The count is the
-  // main thread's: on another thread (a stop from a USB polling thread's
-  // handler) it is left alone.
-  class InHostCode {
-   public:
-    explicit InHostCode(LinkCore& l)
-        : depth_(pel::HandOver::instance().onMainThread() ? &l.hostDepth_ : nullptr) {
-      if (depth_) ++*depth_;
-    }
-    ~InHostCode() {
-      if (depth_) --*depth_;
-    }
-    InHostCode(const InHostCode&) = delete;
-    InHostCode& operator=(const InHostCode&) = delete;
-
-   private:
-    int* depth_;
-  };
   // Called by RaiseDeviceError: n is the error of every call at this depth.
   void NoteOwnError(int n) {
     for (OwnErrors* s = ownErrors_; s && s->depth_ == hostDepth_; s = s->outer_) s->last_ = n;

@@ -182,11 +182,7 @@ void LinkIO::Dispatch(std::size_t serialCount, bool fromSocket) {
   // Input that a handler's pump brought in is taken by the dispatch on the
   // stack, in order, once the frame it is in is done.
   if (dispatching_) return;
-  struct Dispatching {
-    bool& flag;
-    explicit Dispatching(bool& f) : flag(f) { flag = true; }
-    ~Dispatching() { flag = false; }
-  } dispatching(dispatching_);
+  const ScopedFlag dispatching(dispatching_);
   rx.buffer.mapBrackets();
   // Block frames of a Qor are taken only by the ActiveX host, and only from the port.
   const bool fastQor = flavour_.fastQorOverCom && !fromSocket;

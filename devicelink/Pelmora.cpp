@@ -328,32 +328,20 @@ class CountedHostLoop final : public HostLoop {
  public:
   CountedHostLoop(std::shared_ptr<HostLoop> host, int& depth) : host_(std::move(host)), depth_(depth) {}
   void SleepMs(int ms) override {
-    const Counted in(*this);
+    const InHostCode in(depth_);
     host_->SleepMs(ms);
   }
   void PumpMessages() override {
-    const Counted in(*this);
+    const InHostCode in(depth_);
     host_->PumpMessages();
   }
   void RunPendingHandOvers() override {
-    const Counted in(*this);
+    const InHostCode in(depth_);
     host_->RunPendingHandOvers();
   }
   std::int64_t NowMs() override { return host_->NowMs(); }
 
  private:
-  // The depth is the main thread's; another thread's pump leaves it alone.
-  struct Counted {
-    explicit Counted(CountedHostLoop& l) : depth(pel::HandOver::instance().onMainThread() ? &l.depth_ : nullptr) {
-      if (depth) ++*depth;
-    }
-    ~Counted() {
-      if (depth) --*depth;
-    }
-    Counted(const Counted&) = delete;
-    Counted& operator=(const Counted&) = delete;
-    int* depth;
-  };
   std::shared_ptr<HostLoop> host_;
   int& depth_;
 };
@@ -388,7 +376,7 @@ void TPelmora::RaiseDeviceError(int n) {
 void TPelmora::CallErrorHandler(int n) {
   const auto handler = F_.PelmoraError;
   if (!handler || Released()) return;
-  InHostCode in(*this);
+  const InHostCode in(hostDepth_);
   handler(*this, n);
 }
 
@@ -396,7 +384,7 @@ void TPelmora::FireDataReceived(const std::wstring& record) {
   Frame frame(*this);
   const auto handler = F_.DataReceived;
   if (!handler || Released()) return;
-  InHostCode in(*this);
+  const InHostCode in(hostDepth_);
   handler(*this, record);
 }
 
@@ -408,7 +396,7 @@ void TPelmora::FireStartExperiment() {
   }
   const auto handler = F_.StartExperiment;
   if (!handler || Released()) return;
-  InHostCode in(*this);
+  const InHostCode in(hostDepth_);
   handler(*this);
 }
 
@@ -420,7 +408,7 @@ void TPelmora::FireStopExperiment() {
   }
   const auto handler = F_.StopExperiment;
   if (!handler || Released()) return;
-  InHostCode in(*this);
+  const InHostCode in(hostDepth_);
   handler(*this);
 }
 

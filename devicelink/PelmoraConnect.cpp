@@ -336,12 +336,7 @@ int TPelmora::CloseCommNow() {
   // The stop's StopExperiment runs by its own rules, with the link still up:
   // what would break the close (a connect, a start, another close) waits or
   // is refused (LinkBusy).
-  struct Closing {
-    bool& flag;
-    explicit Closing(bool& f) : flag(f) { flag = true; }
-    ~Closing() { flag = false; }
-  };
-  std::optional<Closing> closing(std::in_place, closing_);
+  std::optional<ScopedFlag> closing(std::in_place, closing_);
   // Its result is what the close raised itself, not its handler's calls.
   const OwnErrors own(*this);
   F_.ErrorNumber = 0;
@@ -365,7 +360,6 @@ int TPelmora::CloseCommNow() {
   }
   s.receive.binary = false;
   s.receive.frameMode = false;
-  s.highSpeed.owedAnswers = {};  // also what a transfer in the stop left
   try {
     switch (s.modelState) {
       case model::Usb:

@@ -55,11 +55,7 @@ int TPelmora::Pelmora(bool pRun) {
   runs_.stopDuringStart = false;
   OwnErrors own(*this);
   try {
-    struct Starting {
-      bool& flag;
-      explicit Starting(bool& f) : flag(f) { flag = true; }
-      ~Starting() { flag = false; }
-    } starting(runs_.starting);
+    const pel::link::ScopedFlag starting(runs_.starting);
     const int m = State().modelState;
     if (m == model::SornII || m == model::Aster || m == model::Vaxo || m == model::Qor)
       StartBoxModel(false);
@@ -106,12 +102,7 @@ void TPelmora::HaltAcquisition() {
     // Its waits run host code: a stop asked for there is this one. Over once
     // the run has ended, so StopExperiment's handler may start and stop the
     // next.
-    struct Stopping {
-      bool& flag;
-      const bool was;
-      explicit Stopping(bool& f) : flag(f), was(f) { flag = true; }
-      ~Stopping() { flag = was; }
-    } stopping(runs_.stopping);
+    const pel::link::ScopedFlag stopping(runs_.stopping);
     auto& s = State();
     try {
       if (model::IsBox(s.modelState)) {

@@ -198,7 +198,7 @@ void TPelmora::StartUsbSensors(bool start) {
     // it (bounded, servicing its hand-overs and sends), unless the stop
     // comes from that pass's own handler, which returns at once.
     {
-      const InHostCode serviced(*this);  // the wait runs the host's messages
+      const InHostCode serviced(hostDepth_);  // the wait runs the host's messages
       link.Watch().WaitOutPass(kPassEndWait);
     }
     link.stopRequested.store(false);  // asked for by a run that is over

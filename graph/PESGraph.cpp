@@ -93,20 +93,15 @@ LRESULT PESGraph::OnCreate(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool PESGraph::MoveTo(int left, int top, int width, int height) {
-  RECT placed{left, top, left + width, top + height};
   if (hwnd_) {
     const std::weak_ptr<int> alive = life_;
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (alive.expired()) return false;
     // The window may have refused the size; it may also be gone meanwhile,
     // and the control then keeps the bounds asked for, as one without a window.
-    RECT r{};
-    if (hwnd_ && GetWindowRect(hwnd_, &r)) {
-      MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
-      placed = r;
-    }
+    if (hwnd_ && TakeWindowBounds()) return true;
   }
-  bounds_ = placed;
+  bounds_ = RECT{left, top, left + width, top + height};
   return true;
 }
 

@@ -221,8 +221,9 @@ class PESGraph final : public pel::DragControl {
                      int imageDirty, HDC memDc, HBITMAP bitmap);
   void Size();
   // The bounds follow the window as it moves or is sized, whoever moves it,
-  // before host code run by the move reads them.
-  void TakeWindowBounds();
+  // before host code run by the move reads them. False when it has no
+  // parent window to place it in.
+  bool TakeWindowBounds();
   void HotSpotClick(UINT msg, WPARAM wp, LPARAM lp, int dblClick);
   bool DispatchHotSpot(int type, int first, int second, int dblClick);
   void Command(WPARAM wp, LPARAM lp);

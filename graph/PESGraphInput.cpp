@@ -176,13 +176,13 @@ LRESULT PESGraph::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-void PESGraph::TakeWindowBounds() {
+bool PESGraph::TakeWindowBounds() {
   const HWND parent = GetParent(hwnd_);
-  if (!parent) return;
   RECT wr{};
-  GetWindowRect(hwnd_, &wr);
+  if (!parent || !GetWindowRect(hwnd_, &wr)) return false;
   MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&wr), 2);
   bounds_ = wr;
+  return true;
 }
 
 void PESGraph::Size() {

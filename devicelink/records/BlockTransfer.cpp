@@ -55,15 +55,13 @@ class Unanswered {
     if (count != receivedCount_) lastProgressMs_ = nowMs;
     receivedCount_ = count;
   }
-  // Forgets the requests whose answers can no longer come (one under way
-  // ends within two horizons after its request); true when the oldest went
-  // while bytes of its answer were in (they are dropped).
+  // Forgets the requests whose answers can no longer come
+  // (AnswerMayStillCome); true when the oldest went while bytes of its
+  // answer were in (they are dropped).
   bool Expire(std::int64_t nowMs, bool answerUnderWay) {
     bool droppedUnderWay = false;
     while (!list_.empty()) {
-      const std::int64_t sent = list_.front().sentMs;
-      const std::int64_t from = answerUnderWay ? std::min(std::max(sent, lastProgressMs_), sent + horizonMs_) : sent;
-      if (nowMs - from <= horizonMs_) break;
+      if (AnswerMayStillCome(nowMs, list_.front().sentMs, horizonMs_, answerUnderWay, lastProgressMs_)) break;
       list_.pop_front();
       droppedUnderWay = droppedUnderWay || answerUnderWay;
       answerUnderWay = false;

@@ -53,11 +53,7 @@ void OwedAnswers::Expire(std::int64_t nowMs) {
   }
   while (!entries_.empty()) {
     const Entry& e = entries_.front();
-    // An answer under way has its horizon from its last byte, up to one
-    // horizon more: however its bytes trickle, no wait lasts longer.
-    const std::int64_t from =
-        pending_.empty() ? e.sentMs : std::min(std::max(e.sentMs, lastProgressMs_), e.sentMs + e.horizonMs);
-    if (nowMs - from <= e.horizonMs) return;
+    if (AnswerMayStillCome(nowMs, e.sentMs, e.horizonMs, !pending_.empty(), lastProgressMs_)) return;
     entries_.pop_front();
     pending_.clear();
   }

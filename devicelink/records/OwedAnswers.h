@@ -6,6 +6,7 @@
 // begun within the horizon after its request (or not finished within the
 // horizon after its last byte, or two horizons after its request) no longer
 // comes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,16 @@ namespace pel::records {
 
 // Longer than any box answers late.
 inline constexpr int kLateAnswerHorizonMs = 3000;
+
+// Whether the answer to a request sent at sentMs may still come at nowMs: one
+// not begun comes within the horizon after the request; one under way within
+// the horizon after its last byte, two horizons after the request at the
+// latest, however its bytes trickle.
+inline bool AnswerMayStillCome(std::int64_t nowMs, std::int64_t sentMs, int horizonMs, bool underWay,
+                               std::int64_t lastByteMs) {
+  const std::int64_t from = underWay ? std::min(std::max(sentMs, lastByteMs), sentMs + horizonMs) : sentMs;
+  return nowMs - from <= horizonMs;
+}
 
 class OwedAnswers {
  public:

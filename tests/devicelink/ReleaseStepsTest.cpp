@@ -177,7 +177,9 @@ TEST_F(ReleaseSteps, NothingGoesOutAndNoStepRunsAfterTheRelease) {
     ASSERT_TRUE(released);
     EXPECT_EQ(std::vector<std::string>(rig.wire.begin() + static_cast<long>(sentAtRelease), rig.wire.end()),
               std::vector<std::string>{});
-    if (c.where == ReleaseIn::DataReceived) EXPECT_EQ(records, kReleaseAtRecord);  // none after the release
+    if (c.where == ReleaseIn::DataReceived) {
+      EXPECT_EQ(records, kReleaseAtRecord);  // none after the release
+    }
     if (c.maxPumpsAfter >= 0) {
       EXPECT_LE(rig.host->pumps - pumpsAtRelease, c.maxPumpsAfter);
     }
